@@ -142,13 +142,17 @@ class Reader {
  public:
   explicit Reader(std::span<const uint8_t> in) : p_(in.data()), end_(in.data() + in.size()) {}
 
-  bool ok() const { return !error_; }
-  std::optional<WireError> error() const { return error_; }
+  bool ok() const { return !failed_; }
+  std::optional<WireError> error() const {
+    if (!failed_) return std::nullopt;
+    return error_;
+  }
   size_t remaining() const { return static_cast<size_t>(end_ - p_); }
 
   // Keeps the first failure; everything after it reads as empty without touching the input.
   void fail(WireError e) {
-    if (!error_) error_ = e;
+    if (!failed_) error_ = e;
+    failed_ = true;
     p_ = end_;
   }
 
@@ -297,7 +301,9 @@ class Reader {
 
   const uint8_t* p_;
   const uint8_t* end_;
-  std::optional<WireError> error_;
+  // A plain flag rather than an optional: g++ 12 misreads the optional as uninitialised.
+  bool failed_ = false;
+  WireError error_ = WireError::EndOfData;
 };
 
 template <class T>
@@ -313,7 +319,7 @@ Result<T, WireError> from_bytes(std::span<const uint8_t> in) {
   Reader r(in);
   T v{};
   r.get(v);
-  if (auto e = r.error()) return Err{*e};
+  if (!r.ok()) return Err{*r.error()};
   return v;
 }
 
