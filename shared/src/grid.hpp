@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "wire.hpp"
 
@@ -12,6 +13,9 @@ namespace tarvoln {
 struct Pos {
   int32_t x = 0;
   int32_t y = 0;
+
+  // Bresenham's line: every tile after `from` up to and including `to`; empty from a tile to itself.
+  static std::vector<Pos> line_to(Pos from, Pos to);
 
   friend auto operator<=>(const Pos&, const Pos&) = default;
   TARVOLN_WIRE(x, y)
@@ -36,6 +40,51 @@ constexpr Step step_of(Dir d) {
     case Dir::Right: return {1, 0};
   }
   return {0, 0};
+}
+
+// Bresenham's line walked one tile at a time, so that a caller can stop early instead of building
+// the whole line. Works in 64-bit: any two 32-bit tiles give a valid walk.
+class LineWalk {
+ public:
+  LineWalk(Pos from, Pos to)
+      : x_(from.x), y_(from.y), x1_(to.x), y1_(to.y),
+        dx_(x1_ > x_ ? x1_ - x_ : x_ - x1_), dy_(y1_ > y_ ? y1_ - y_ : y_ - y1_),
+        sx_(x1_ > x_ ? 1 : x1_ < x_ ? -1 : 0), sy_(y1_ > y_ ? 1 : y1_ < y_ ? -1 : 0), err_(dx_ - dy_) {}
+
+  bool done() const { return x_ == x1_ && y_ == y1_; }
+  int64_t x() const { return x_; }
+  int64_t y() const { return y_; }
+  int32_t sx() const { return static_cast<int32_t>(sx_); }
+  int32_t sy() const { return static_cast<int32_t>(sy_); }
+  // Tiles still to come.
+  uint64_t remaining() const { return static_cast<uint64_t>(dx_ > dy_ ? dx_ : dy_) - steps_; }
+
+  // Moves to the next tile of the line and returns it; only while !done().
+  Pos next() {
+    const int64_t e2 = 2 * err_;
+    if (e2 >= -dy_) {
+      err_ -= dy_;
+      x_ += sx_;
+    }
+    if (e2 <= dx_) {
+      err_ += dx_;
+      y_ += sy_;
+    }
+    ++steps_;
+    return {static_cast<int32_t>(x_), static_cast<int32_t>(y_)};
+  }
+
+ private:
+  int64_t x_, y_, x1_, y1_, dx_, dy_, sx_, sy_, err_;
+  uint64_t steps_ = 0;
+};
+
+inline std::vector<Pos> Pos::line_to(Pos from, Pos to) {
+  LineWalk walk(from, to);
+  std::vector<Pos> line;
+  line.reserve(walk.remaining());
+  while (!walk.done()) line.push_back(walk.next());
+  return line;
 }
 
 }  // namespace tarvoln
