@@ -59,6 +59,20 @@ Combatant combatant_from_stats(Class c, const Stats& s, uint32_t level) {
 
 Combatant player_combatant(Class c, uint32_t level) { return combatant_from_stats(c, stats_at(c, level), level); }
 
+Combatant geared_combatant(Class c, uint32_t level, const Stats& bought, const items::Equipment& gear) {
+  const items::ItemStats t = gear.totals();
+  Combatant out = combatant_from_stats(c, geared_stats(c, level, gear), level);
+  out.armor = t.armor;
+  out.hit = t.hit;
+  out.dam = static_cast<uint32_t>(std::clamp(t.dam, 0, 255));
+  out.swing = {t.swing[0], t.swing[1]};
+  out.boss_swing = {t.swing[2], t.swing[3]};
+  out.ac = player_armor(level, num::clamp_to<int32_t>(t.armor));
+  out.health = num::sat_add(out.health, bought.health);
+  out.mana = num::sat_add(out.mana, bought.mana);
+  return out;
+}
+
 int32_t player_armor(uint32_t level, int32_t armor) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{class_armor(level)} - armor / 2, -127, 127));
 }
@@ -98,6 +112,54 @@ Combatant creature_combatant_at(uint32_t level) {
   out.spell_power = 1.0f;
   return out;
 }
+
+namespace {
+// A reference number carried to another level by the ratio of the level numbers; 1 below 2.
+uint32_t carried(uint32_t v, uint32_t to, uint32_t from) {
+  const double x = num::round_half_away(static_cast<double>(v) * static_cast<double>(to) / static_cast<double>(from));
+  const uint32_t r = num::sat_cast<uint32_t>(x);
+  return r < 2 ? 1 : r;
+}
+
+uint32_t scaled(uint32_t v, float f) { return std::max(rounded(static_cast<float>(v) * f), 1u); }
+}  // namespace
+
+Combatant creature_combatant_in(const CreatureDef& creature, std::optional<CaveId> cave) {
+  const Registry& reg = registry::registry();
+  const uint32_t k = creature.level;
+  Combatant out = creature_combatant_at(k);
+  out.boss = reg.is_boss(creature.id);
+  if (const Twin* twin = reg.twin(creature.id, cave)) {
+    const uint32_t s = twin->level;
+    if (k == s) {
+      out.health = twin->health;
+      out.swing = {twin->swing.first, twin->swing.second};
+    } else {
+      const Combatant a = creature_combatant_at(k);
+      const Combatant b = creature_combatant_at(s);
+      out.health = carried(twin->health, a.health, b.health);
+      out.swing = {carried(twin->swing.first, a.damage, b.damage), carried(twin->swing.second, a.damage, b.damage)};
+    }
+    out.ac = twin->ac;
+    out.boss_swing = {0, 0};
+    auto own = [&](uint32_t v) { return v == 0 ? 0u : k == s ? v : k; };
+    out.finesse = own(twin->finesse);
+    out.hit = num::clamp_to<int32_t>(own(twin->hit));
+    return out;
+  }
+  if (const auto ratios = reg.boss_ratios(creature.id)) {
+    out.health = scaled(out.health, ratios->health);
+    out.damage = scaled(out.damage, ratios->damage);
+    return out;
+  }
+  if (out.boss) {
+    out.health = num::sat_mul(out.health, 4u);
+    out.damage = rounded(static_cast<float>(out.damage) * 1.2f);
+  }
+  return out;
+}
+
+Combatant creature_combatant(const CreatureDef& creature) { return creature_combatant_in(creature, std::nullopt); }
 
 float hit_chance(const Combatant& a, const Combatant& d) {
   float h;

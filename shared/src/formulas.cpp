@@ -53,6 +53,14 @@ Stats capped(const Stats& s) {
 
 Stats base_stats(Class c, uint32_t level) { return capped(stats_at(c, level)); }
 
+Stats geared_stats(Class c, uint32_t level, const items::Equipment& gear) {
+  const Stats b = base_stats(c, level);
+  const items::ItemStats t = gear.totals();
+  auto sum = [](uint32_t a, uint32_t g) { return std::min(num::sat_add(a, g), 255u); };
+  return {sum(b.force, t.stats.force), sum(b.insight, t.stats.insight), sum(b.finesse, t.stats.finesse), t.stats.health,
+          t.stats.mana};
+}
+
 uint32_t health_at(Class c, uint32_t level) {
   const ClassPools p = pools_of(c);
   return pool_value(p.health_base, p.health_per_level, level);
@@ -64,6 +72,14 @@ uint32_t mana_at(Class c, uint32_t level) {
 }
 
 uint32_t max_mana(Class c, const Stats& bought, uint32_t level) { return num::sat_add(mana_at(c, level), bought.mana); }
+
+uint32_t geared_max_mana(Class c, uint32_t level, const Stats& bought, const items::Equipment& gear) {
+  return num::sat_add(num::sat_add(mana_at(c, level), gear.totals().stats.mana), bought.mana);
+}
+
+items::Wearer wearer(Class c, uint32_t level, const Stats& bought) {
+  return {base_stats(c, level), level, num::sat_add(health_at(c, level), bought.health), max_mana(c, bought, level)};
+}
 
 uint64_t health_regen(uint32_t max_health, int32_t bonus_percent) {
   // 2 × 4,294,967,295 × (100 + 2,147,483,647) does not fit 64 bits.
@@ -127,6 +143,33 @@ uint64_t twin_grant(uint32_t source_xp, uint32_t source_level, uint32_t level) {
       source_level == level ? 1.0 : static_cast<double>(kill_xp(level)) / static_cast<double>(kill_xp(source_level));
   const double carried = num::round_half_away(static_cast<double>(source_xp) * ratio);
   return std::max<uint64_t>(num::sat_cast<uint64_t>(std::floor(carried * 0.875)), 1);
+}
+
+KillRewards kill_rewards_in(uint32_t player_level, const CreatureDef& creature, std::optional<CaveId> cave) {
+  const Registry& reg = registry::registry();
+  const uint32_t k = creature.level;
+  const uint64_t f = reg.is_boss(creature.id) ? 5 : 1;
+  KillRewards out;
+  out.motes = motes_per_kill(k) * f;
+  if (const Twin* twin = reg.twin(creature.id, cave)) {
+    out.xp = twin_grant(twin->xp, twin->level, k);
+    return out;
+  }
+  const uint32_t gap = player_level > k ? player_level - k : 0;
+  const double factor = gap < 5 ? 1.0 : gap < 10 ? 0.5 : 0.1;
+  const uint64_t base =
+      std::max<uint64_t>(num::sat_cast<uint64_t>(num::round_half_away(static_cast<double>(kill_xp(k)) * factor)), 1);
+  if (const auto ratios = reg.boss_ratios(creature.id)) {
+    const double xp = num::round_half_away(static_cast<double>(base) * static_cast<double>(ratios->xp));
+    out.xp = std::max<uint64_t>(num::sat_cast<uint64_t>(xp), 1);
+  } else {
+    out.xp = base * f;
+  }
+  return out;
+}
+
+KillRewards kill_rewards(uint32_t player_level, const CreatureDef& creature) {
+  return kill_rewards_in(player_level, creature, std::nullopt);
 }
 
 uint64_t pool_price(Pool pool, uint32_t bought) {

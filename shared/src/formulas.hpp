@@ -10,14 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "items.hpp"
+#include "registry.hpp"
 #include "result.hpp"
 #include "wire.hpp"
 #include "world.hpp"
-
-namespace tarvoln::items {
-struct Equipment;
-struct Wearer;
-}  // namespace tarvoln::items
 
 namespace tarvoln::formulas {
 
@@ -111,6 +108,16 @@ uint32_t apply_xp(uint32_t& level, uint64_t& xp, uint64_t gained, uint32_t level
 // XP of a reference row carried over from its own level to another.
 uint64_t twin_grant(uint32_t source_xp, uint32_t source_level, uint32_t level);
 
+struct KillRewards {
+  uint64_t xp = 0;
+  uint64_t motes = 0;
+
+  friend bool operator==(const KillRewards&, const KillRewards&) = default;
+};
+// A kill by a player of the level; the cave picks among the creature's reference rows.
+KillRewards kill_rewards_in(uint32_t player_level, const CreatureDef& creature, std::optional<CaveId> cave);
+KillRewards kill_rewards(uint32_t player_level, const CreatureDef& creature);
+
 // ---------------------------------------------------------------------------------------------
 // Buying max Health and max Mana at level 99
 
@@ -188,6 +195,9 @@ int32_t player_armor(uint32_t level, int32_t armor);
 uint32_t reference_health(uint32_t level);
 float creature_hit_share(uint32_t level);
 Combatant creature_combatant_at(uint32_t level);
+// From the level, then the creature's reference row, boss ratios or boss factors.
+Combatant creature_combatant_in(const CreatureDef& creature, std::optional<CaveId> cave);
+Combatant creature_combatant(const CreatureDef& creature);
 
 // Percent, 5..100.
 float hit_chance(const Combatant& attacker, const Combatant& defender);
