@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "variant.hpp"
+
+using namespace tarvoln::values;
+
+TEST(Variant, KeepsTheExactType) {
+  struct Case {
+    Variant value;
+    Type type;
+  };
+  const Case cases[] = {
+      {Variant(), Type::Nil},
+      {true, Type::Bool},
+      {3, Type::Int},
+      {int64_t{-1} << 62, Type::Int},
+      {3.0, Type::Float},
+      {2.5f, Type::Float},
+      {"text", Type::String},
+      {StringName("name"), Type::StringName},
+      {Vector2{1, 2}, Type::Vector2},
+      {Vector2i{1, 2}, Type::Vector2i},
+      {Rect2i{{1, 2}, {3, 4}}, Type::Rect2i},
+      {Object{7}, Type::Object},
+      {Dictionary(), Type::Dictionary},
+      {Array(), Type::Array},
+      {PackedStringArray{"a"}, Type::PackedStringArray},
+      {PackedInt32Array{1}, Type::PackedInt32Array},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value.type(), c.type) << c.value;
+}
+
+TEST(Variant, ValuesOfDifferentTypesAreNeverEqual) {
+  const std::pair<Variant, Variant> pairs[] = {
+      {3, 3.0},
+      {1, true},
+      {0, Variant()},
+      {Variant(), Dictionary()},
+      {Array{"a", "b"}, PackedStringArray{"a", "b"}},
+      {Array{1, 2}, PackedInt32Array{1, 2}},
+      {"name", StringName("name")},
+      {Vector2{1, 2}, Vector2i{1, 2}},
+      {Array{}, Array::typed(Type::Int)},
+      {Dictionary{}, Dictionary::typed(Type::String, std::nullopt)},
+  };
+  for (const auto& [a, b] : pairs) EXPECT_NE(a, b) << a << " vs " << b;
+}
+
+TEST(Variant, DeepEqualityIsOrderSensitive) {
+  Variant a = Dictionary{{"x", Array{1, "two", Dictionary{{"y", 3.5}}}}, {"z", Vector2i{1, 2}}};
+  Variant same = Dictionary{{"x", Array{1, "two", Dictionary{{"y", 3.5}}}}, {"z", Vector2i{1, 2}}};
+  Variant reordered = Dictionary{{"z", Vector2i{1, 2}}, {"x", Array{1, "two", Dictionary{{"y", 3.5}}}}};
+  Variant inner_changed = Dictionary{{"x", Array{1, "two", Dictionary{{"y", 3}}}}, {"z", Vector2i{1, 2}}};
+  EXPECT_EQ(a, same);
+  EXPECT_NE(a, reordered);
+  EXPECT_NE(a, inner_changed);
+  EXPECT_NE(Variant(Array{1, 2}), Variant(Array{2, 1}));
+}
+
+TEST(String, RoundTripsUtf8WithExplicitLengths) {
+  const std::string texts[] = {
+      "", "plain", "– × · − —", "Ünïcödé", std::string("nul\0inside", 10), "\xF0\x9F\x90\x89 dragon",
+  };
+  for (const auto& t : texts) {
+    String s = String::from_utf8(t.data(), t.size());
+    EXPECT_EQ(s.utf8(), t);
+  }
+  EXPECT_EQ(String("– × ·").length(), 5u);
+  EXPECT_EQ(String::from_utf8("a\0b", 3).length(), 3u);
+  EXPECT_EQ(String("\xF0\x9F\x90\x89").length(), 1u);
+}
+
+TEST(String, MalformedUtf8BecomesReplacementCharacters) {
+  struct Case {
+    std::string in;
+    std::u32string out;
+  };
+  const Case cases[] = {
+      {"a\xFF" "b", U"a\uFFFDb"},
+      {"\xC3", U"\uFFFD"},                 // cut short at the end
+      {"\xE2\x80" "x", U"\uFFFDx"},        // cut short before a plain byte
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},       // overlong form
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(String::from_utf8(c.in.data(), c.in.size()).code_points(), c.out) << c.in;
+  }
+}
+
+TEST(Dictionary, KeepsInsertionOrderAndTheKeysPlaceOnUpdate) {
+  Dictionary d;
+  d.set("b", 1);
+  d.set("a", 2);
+  d.set("c", 3);
+  d.set("a", 20);
+  EXPECT_EQ(d.keys(), (Array{"b", "a", "c"}));
+  EXPECT_EQ(*d.get("a"), Variant(20));
+  EXPECT_EQ(d.get("missing"), nullptr);
+
+  EXPECT_TRUE(d.erase("b"));
+  EXPECT_FALSE(d.erase("b"));
+  d.set("d", 4);
+  EXPECT_EQ(d.keys(), (Array{"a", "c", "d"}));
+  EXPECT_EQ(*d.get("c"), Variant(3));
+  EXPECT_EQ(*d.get("d"), Variant(4));
+}
+
+TEST(Dictionary, KeysCompareByTypeAndValue) {
+  Dictionary d;
+  d.set(1, "int");
+  d.set(1.0, "float");
+  d.set("1", "string");
+  d.set(StringName("1"), "name");
+  d.set(Vector2i{1, 2}, "vector");
+  d.set(Array{1}, "array");
+  EXPECT_EQ(d.size(), 6u);
+  EXPECT_EQ(*d.get(1.0), Variant("float"));
+  EXPECT_EQ(*d.get(Array{1}), Variant("array"));
+  d.set(std::numeric_limits<double>::quiet_NaN(), "nan");
+  d.set(std::numeric_limits<double>::quiet_NaN(), "nan again");
+  EXPECT_EQ(d.size(), 7u);
+  d.set(-0.0, "zero");
+  EXPECT_EQ(*d.get(0.0), Variant("zero"));
+}
+
+TEST(Containers, ArrayAndDictionaryAreSharedReferences) {
+  Array a{1};
+  Array alias = a;
+  alias.push_back(2);
+  EXPECT_EQ(a.size(), 2u);
+  EXPECT_TRUE(a.same(alias));
+
+  Dictionary d;
+  Variant held = d;
+  d.set("k", 1);
+  EXPECT_EQ(held.get<Dictionary>().size(), 1u);
+
+  // Equal contents are not the same reference.
+  EXPECT_EQ(Array{1}, Array{1});
+  EXPECT_FALSE(Array{1}.same(Array{1}));
+}
+
+TEST(Containers, StringsAndPackedArraysAreValues) {
+  PackedStringArray names{"a"};
+  Variant held = names;
+  names.push_back("b");
+  EXPECT_EQ(held.get<PackedStringArray>().size(), 1u);
+
+  PackedInt32Array ints{1, 2};
+  PackedInt32Array copy = ints;
+  copy[0] = 9;
+  EXPECT_EQ(ints[0], 1);
+}
+
+TEST(Containers, CarryTheirElementKeyAndValueTypes) {
+  EXPECT_FALSE(Array().is_typed());
+  Array ints = Array::typed(Type::Int);
+  EXPECT_EQ(ints.element_type(), Type::Int);
+  Array copy = ints;
+  EXPECT_EQ(copy.element_type(), Type::Int);
+
+  EXPECT_FALSE(Dictionary().is_typed());
+  Dictionary by_key = Dictionary::typed(Type::String, std::nullopt);
+  Dictionary by_value = Dictionary::typed(std::nullopt, Type::Int);
+  EXPECT_TRUE(by_key.is_typed());
+  EXPECT_TRUE(by_value.is_typed());
+  EXPECT_EQ(by_key.key_type(), Type::String);
+  EXPECT_EQ(by_value.value_type(), Type::Int);
+  EXPECT_EQ(by_value.key_type(), std::nullopt);
+}
+
+TEST(Containers, AnArrayThatHoldsItselfStillCompares) {
+  Array a{1};
+  a.push_back(a);
+  Array b{1};
+  b.push_back(b);
+  EXPECT_EQ(a, a);
+  EXPECT_NE(a, b);  // cut off at the depth limit rather than recursing for ever
+  EXPECT_FALSE(describe(a).empty());
+  (void)hash(a);
+  a.clear();  // break the cycles so the arrays are released
+  b.clear();
+}
+
+TEST(Variant, DescribesValuesReadably) {
+  const std::pair<Variant, std::string_view> cases[] = {
+      {Variant(), "null"},
+      {3, "3"},
+      {3.0, "3.0"},
+      {0.1, "0.1"},
+      {"a\"b", R"("a\"b")"},
+      {StringName("n"), R"(&"n")"},
+      {Vector2i{1, -2}, "Vector2i(1, -2)"},
+      {Array{1, "x"}, R"([1, "x"])"},
+      {Array::typed(Type::Int), "Array[int][]"},
+      {Dictionary{{"k", false}}, R"({"k": false})"},
+      {PackedStringArray{"a", "b"}, R"(PackedStringArray["a", "b"])"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(describe(v), text);
+}

@@ -1,0 +1,430 @@
+#include "variant.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <unordered_map>
+
+namespace tarvoln::values {
+
+namespace {
+
+// Containers may contain themselves; comparing, hashing and printing stop this deep.
+constexpr int MAX_DEPTH = 128;
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+std::u32string decode_utf8(const char* data, size_t length) {
+  std::u32string out;
+  out.reserve(length);
+  const auto* s = reinterpret_cast<const unsigned char*>(data);
+  size_t i = 0;
+  while (i < length) {
+    unsigned char b = s[i];
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    size_t need;
+    char32_t cp;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      out.push_back(REPLACEMENT);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    bool ok = true;
+    for (size_t k = 0; k < need; ++k, ++j) {
+      if (j >= length) {
+        ok = false;
+        break;
+      }
+      unsigned char c = s[j];
+      bool in_range = k == 0 ? (c >= lo && c <= hi) : is_continuation(c);
+      if (!in_range) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    // A broken sequence is replaced as a whole, up to the byte that broke it.
+    out.push_back(ok ? cp : REPLACEMENT);
+    i = j;
+  }
+  return out;
+}
+
+void encode_utf8(char32_t cp, std::string& out) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = REPLACEMENT;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool equal(const Variant& a, const Variant& b, int depth);
+
+bool equal_arrays(const Array& a, const Array& b, int depth) {
+  if (a.same(b)) return true;
+  if (depth > MAX_DEPTH) return false;
+  if (a.element_type() != b.element_type() || a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!equal(a[i], b[i], depth + 1)) return false;
+  }
+  return true;
+}
+
+bool equal_dictionaries(const Dictionary& a, const Dictionary& b, int depth) {
+  if (a.same(b)) return true;
+  if (depth > MAX_DEPTH) return false;
+  if (a.key_type() != b.key_type() || a.value_type() != b.value_type() || a.size() != b.size()) {
+    return false;
+  }
+  const auto& ea = a.entries();
+  const auto& eb = b.entries();
+  for (size_t i = 0; i < ea.size(); ++i) {
+    if (!equal(ea[i].first, eb[i].first, depth + 1) ||
+        !equal(ea[i].second, eb[i].second, depth + 1)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool equal(const Variant& a, const Variant& b, int depth) {
+  if (a.type() != b.type()) return false;
+  return std::visit(
+      [&](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = b.get<T>();
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return true;
+        } else if constexpr (std::is_same_v<T, double>) {
+          return x == y || (std::isnan(x) && std::isnan(y));
+        } else if constexpr (std::is_same_v<T, Array>) {
+          return equal_arrays(x, y, depth);
+        } else if constexpr (std::is_same_v<T, Dictionary>) {
+          return equal_dictionaries(x, y, depth);
+        } else {
+          return x == y;
+        }
+      },
+      a.storage());
+}
+
+size_t mix(size_t seed, size_t v) { return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+size_t hash_string(const String& s) {
+  return std::hash<std::u32string>{}(s.code_points());
+}
+
+size_t hash_at(const Variant& v, int depth) {
+  size_t h = static_cast<size_t>(v.type());
+  if (depth > MAX_DEPTH) return h;
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int64_t>) {
+          h = mix(h, std::hash<T>{}(x));
+        } else if constexpr (std::is_same_v<T, double>) {
+          double d = std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : (x == 0 ? 0.0 : x);
+          h = mix(h, std::isnan(d) ? 0x7ff8u : std::hash<double>{}(d));
+        } else if constexpr (std::is_same_v<T, String>) {
+          h = mix(h, hash_string(x));
+        } else if constexpr (std::is_same_v<T, StringName>) {
+          h = mix(h, hash_string(x.text()));
+        } else if constexpr (std::is_same_v<T, Vector2>) {
+          h = mix(mix(h, std::hash<float>{}(x.x)), std::hash<float>{}(x.y));
+        } else if constexpr (std::is_same_v<T, Vector2i>) {
+          h = mix(mix(h, std::hash<int32_t>{}(x.x)), std::hash<int32_t>{}(x.y));
+        } else if constexpr (std::is_same_v<T, Rect2i>) {
+          for (int32_t c : {x.position.x, x.position.y, x.size.x, x.size.y}) h = mix(h, std::hash<int32_t>{}(c));
+        } else if constexpr (std::is_same_v<T, Object>) {
+          h = mix(h, std::hash<uint64_t>{}(x.id));
+        } else if constexpr (std::is_same_v<T, Array>) {
+          for (const Variant& e : x.items()) h = mix(h, hash_at(e, depth + 1));
+        } else if constexpr (std::is_same_v<T, Dictionary>) {
+          for (const auto& [k, e] : x.entries()) h = mix(mix(h, hash_at(k, depth + 1)), hash_at(e, depth + 1));
+        } else if constexpr (std::is_same_v<T, PackedStringArray>) {
+          for (const String& s : x) h = mix(h, hash_string(s));
+        } else if constexpr (std::is_same_v<T, PackedInt32Array>) {
+          for (int32_t i : x) h = mix(h, std::hash<int32_t>{}(i));
+        }
+      },
+      v.storage());
+  return h;
+}
+
+struct KeyEqual {
+  bool operator()(const Variant& a, const Variant& b) const { return a == b; }
+};
+
+std::string quote(const String& s) {
+  std::string out = "\"";
+  for (char c : s.utf8()) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string number(double d) {
+  if (std::isnan(d)) return "nan";
+  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  std::string s(buf, r.ptr);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+void describe_into(const Variant& v, std::string& out, int depth) {
+  if (depth > MAX_DEPTH) {
+    out += "...";
+    return;
+  }
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          out += "null";
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out += x ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          out += std::to_string(x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          out += number(x);
+        } else if constexpr (std::is_same_v<T, String>) {
+          out += quote(x);
+        } else if constexpr (std::is_same_v<T, StringName>) {
+          out += "&" + quote(x.text());
+        } else if constexpr (std::is_same_v<T, Vector2>) {
+          out += "Vector2(" + number(x.x) + ", " + number(x.y) + ")";
+        } else if constexpr (std::is_same_v<T, Vector2i>) {
+          out += "Vector2i(" + std::to_string(x.x) + ", " + std::to_string(x.y) + ")";
+        } else if constexpr (std::is_same_v<T, Rect2i>) {
+          out += "Rect2i(" + std::to_string(x.position.x) + ", " + std::to_string(x.position.y) + ", " +
+                 std::to_string(x.size.x) + ", " + std::to_string(x.size.y) + ")";
+        } else if constexpr (std::is_same_v<T, Object>) {
+          out += "Object#" + std::to_string(x.id);
+        } else if constexpr (std::is_same_v<T, Array>) {
+          if (x.is_typed()) out += "Array[" + std::string(type_name(*x.element_type())) + "]";
+          out += "[";
+          for (size_t i = 0; i < x.size(); ++i) {
+            if (i) out += ", ";
+            describe_into(x[i], out, depth + 1);
+          }
+          out += "]";
+        } else if constexpr (std::is_same_v<T, Dictionary>) {
+          if (x.is_typed()) {
+            out += "Dictionary[";
+            out += x.key_type() ? type_name(*x.key_type()) : "Variant";
+            out += ", ";
+            out += x.value_type() ? type_name(*x.value_type()) : "Variant";
+            out += "]";
+          }
+          out += "{";
+          bool first = true;
+          for (const auto& [k, e] : x.entries()) {
+            if (!first) out += ", ";
+            first = false;
+            describe_into(k, out, depth + 1);
+            out += ": ";
+            describe_into(e, out, depth + 1);
+          }
+          out += "}";
+        } else if constexpr (std::is_same_v<T, PackedStringArray>) {
+          out += "PackedStringArray[";
+          for (size_t i = 0; i < x.size(); ++i) {
+            if (i) out += ", ";
+            out += quote(x[i]);
+          }
+          out += "]";
+        } else if constexpr (std::is_same_v<T, PackedInt32Array>) {
+          out += "PackedInt32Array[";
+          for (size_t i = 0; i < x.size(); ++i) {
+            if (i) out += ", ";
+            out += std::to_string(x[i]);
+          }
+          out += "]";
+        }
+      },
+      v.storage());
+}
+
+}  // namespace
+
+std::string_view type_name(Type type) {
+  switch (type) {
+    case Type::Nil: return "Nil";
+    case Type::Bool: return "bool";
+    case Type::Int: return "int";
+    case Type::Float: return "float";
+    case Type::String: return "String";
+    case Type::StringName: return "StringName";
+    case Type::Vector2: return "Vector2";
+    case Type::Vector2i: return "Vector2i";
+    case Type::Rect2i: return "Rect2i";
+    case Type::Object: return "Object";
+    case Type::Dictionary: return "Dictionary";
+    case Type::Array: return "Array";
+    case Type::PackedStringArray: return "PackedStringArray";
+    case Type::PackedInt32Array: return "PackedInt32Array";
+  }
+  return "?";
+}
+
+// String
+
+String::String(const char* utf8) : String(std::string_view(utf8 ? utf8 : "")) {}
+String::String(std::string_view utf8) : text_(decode_utf8(utf8.data(), utf8.size())) {}
+String::String(std::u32string code_points) : text_(std::move(code_points)) {}
+
+String String::from_utf8(const char* data, size_t length) {
+  return String(decode_utf8(data, data ? length : 0));
+}
+
+std::string String::utf8() const {
+  std::string out;
+  out.reserve(text_.size());
+  for (char32_t cp : text_) encode_utf8(cp, out);
+  return out;
+}
+
+// Array
+
+struct Array::Data {
+  std::vector<Variant> items;
+  std::optional<Type> element_type;
+};
+
+Array::Array() : data_(std::make_shared<Data>()) {}
+Array::Array(std::initializer_list<Variant> items) : data_(std::make_shared<Data>()) {
+  data_->items.assign(items.begin(), items.end());
+}
+Array Array::typed(Type element_type) {
+  Array a;
+  a.data_->element_type = element_type;
+  return a;
+}
+size_t Array::size() const { return data_->items.size(); }
+const Variant& Array::operator[](size_t i) const { return data_->items.at(i); }
+Variant& Array::operator[](size_t i) { return data_->items.at(i); }
+const std::vector<Variant>& Array::items() const { return data_->items; }
+void Array::push_back(Variant value) { data_->items.push_back(std::move(value)); }
+void Array::clear() { data_->items.clear(); }
+std::optional<Type> Array::element_type() const { return data_->element_type; }
+
+// Dictionary
+
+struct Dictionary::Data {
+  std::vector<Entry> entries;
+  std::unordered_map<Variant, size_t, VariantHash, KeyEqual> index;
+  std::optional<Type> key_type;
+  std::optional<Type> value_type;
+};
+
+Dictionary::Dictionary() : data_(std::make_shared<Data>()) {}
+Dictionary::Dictionary(std::initializer_list<Entry> entries) : data_(std::make_shared<Data>()) {
+  for (const auto& [k, v] : entries) set(k, v);
+}
+Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> value_type) {
+  Dictionary d;
+  d.data_->key_type = key_type;
+  d.data_->value_type = value_type;
+  return d;
+}
+size_t Dictionary::size() const { return data_->entries.size(); }
+
+void Dictionary::set(Variant key, Variant value) {
+  auto it = data_->index.find(key);
+  if (it != data_->index.end()) {
+    data_->entries[it->second].second = std::move(value);
+    return;
+  }
+  data_->index.emplace(key, data_->entries.size());
+  data_->entries.emplace_back(std::move(key), std::move(value));
+}
+
+const Variant* Dictionary::get(const Variant& key) const {
+  auto it = data_->index.find(key);
+  return it == data_->index.end() ? nullptr : &data_->entries[it->second].second;
+}
+
+bool Dictionary::erase(const Variant& key) {
+  auto it = data_->index.find(key);
+  if (it == data_->index.end()) return false;
+  size_t at = it->second;
+  data_->index.erase(it);
+  data_->entries.erase(data_->entries.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto& [k, i] : data_->index) {
+    if (i > at) --i;
+  }
+  return true;
+}
+
+void Dictionary::clear() {
+  data_->entries.clear();
+  data_->index.clear();
+}
+const std::vector<Dictionary::Entry>& Dictionary::entries() const { return data_->entries; }
+Array Dictionary::keys() const {
+  Array a;
+  for (const auto& [k, v] : data_->entries) a.push_back(k);
+  return a;
+}
+std::optional<Type> Dictionary::key_type() const { return data_->key_type; }
+std::optional<Type> Dictionary::value_type() const { return data_->value_type; }
+
+// Comparison, hashing, printing
+
+bool operator==(const Variant& a, const Variant& b) { return equal(a, b, 0); }
+bool operator==(const Array& a, const Array& b) { return equal_arrays(a, b, 0); }
+bool operator==(const Dictionary& a, const Dictionary& b) { return equal_dictionaries(a, b, 0); }
+
+size_t hash(const Variant& v) { return hash_at(v, 0); }
+
+std::string describe(const Variant& v) {
+  std::string out;
+  describe_into(v, out, 0);
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Variant& v) { return os << describe(v); }
+std::ostream& operator<<(std::ostream& os, const String& s) { return os << quote(s); }
+std::ostream& operator<<(std::ostream& os, const Array& a) { return os << describe(Variant(a)); }
+std::ostream& operator<<(std::ostream& os, const Dictionary& d) { return os << describe(Variant(d)); }
+
+}  // namespace tarvoln::values
