@@ -19,7 +19,7 @@ constexpr uint64_t XP_PAST_LAST_LEVEL = 1'000'000'000;
 std::optional<ItemBaseId> ItemRef::resolve(Class c) const {
   if (const auto* fixed = std::get_if<Fixed>(&form)) return fixed->base;
   for (const ClassItem& pair : std::get<PerClass>(form).items)
-    if (pair.cls == c) return pair.base;
+    if (pair.class_ == c) return pair.base;
   return std::nullopt;
 }
 

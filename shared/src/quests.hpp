@@ -3,13 +3,20 @@
 // hold and report a character's quest state.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
+#include "materials.hpp"
 #include "numeric.hpp"
+#include "result.hpp"
 #include "world.hpp"
 
 namespace tarvoln {
@@ -115,7 +122,7 @@ struct FirstSteps {
 };
 
 struct ClassItem {
-  Class cls = Class::Wayfarer;
+  Class class_ = Class::Wayfarer;
   ItemBaseId base;
 };
 
@@ -208,6 +215,58 @@ std::string_view first_step_title(FirstStep step);
 uint64_t xp_reward(uint32_t level, uint8_t levels);
 
 using num::group;
+
+// ---- Progress ----
+
+// One character's quest record. A quest that is not in `quests` has a computed status.
+struct QuestLog {
+  std::map<QuestId, QuestState> quests;
+  std::set<std::pair<std::string, uint32_t>> granted;  // (grant key, Nova count) of reward items given
+  uint32_t novas = 0;
+  std::optional<QuestId> tracked;
+
+  friend bool operator==(const QuestLog&, const QuestLog&) = default;
+};
+
+// What the rules read about the character. Wayfarer means no class has been chosen.
+struct QuestFacts {
+  uint32_t level = 0;
+  Class class_ = Class::Wayfarer;
+};
+
+// How much the character holds toward a step right now (the caller's answer; 0 for kills and events).
+using Probe = std::function<uint32_t(const StepDef&)>;
+
+enum class AcceptError : uint8_t { NotOffered };
+std::string_view text(AcceptError e);
+
+Status status(const QuestDef& quest, const QuestLog& log, const QuestFacts& facts);
+// Offered quests in quest-table order.
+std::vector<QuestId> offered(const QuestLog& log, const QuestFacts& facts);
+// The giver's Ready quests, then its Offered ones, each in quest-table order.
+std::vector<QuestId> at_giver(NpcId npc, const QuestLog& log, const QuestFacts& facts);
+Result<QuestState, AcceptError> accept(QuestLog& log, const QuestDef& quest, const QuestFacts& facts,
+                                       int64_t now, const Probe& probe);
+// Moves past every finished step; a Ready quest whose counted things dropped goes back to Active.
+void settle(const QuestDef& quest, QuestState& state, const Probe& probe);
+
+// Each returns copies of the states that changed, in QuestId order.
+std::vector<QuestState> on_kill(QuestLog& log, CreatureId creature, bool slay, bool in_rift,
+                                const Probe& probe);
+std::vector<QuestState> on_event(QuestLog& log, const QuestEvent& event, uint32_t amount, const Probe& probe);
+std::vector<QuestState> recount_collect(QuestLog& log, const Probe& probe);
+
+bool wants_kill(const QuestLog& log, CreatureId creature, bool slay, bool in_rift);
+// The Ready entry accepted first (ties by id), else the Active one, else none.
+std::optional<QuestId> next_tracked(const QuestLog& log);
+// Repairs a stored log: unknown quests and computed statuses leave, steps and progress are clamped.
+void sanitize(QuestLog& log);
+void new_nova(QuestLog& log);
+// Marks done the first quest that rewards the base and everything it depends on.
+bool seed_completed_through(QuestLog& log, ItemBaseId base, int64_t now);
+bool drift_open(const QuestLog& log);
+
+std::optional<uint32_t> material_probe(const StepDef& step, const Stock& stock);
 
 }  // namespace tarvoln::quests
 
