@@ -125,7 +125,10 @@ uint32_t scaled(uint32_t v, float f) { return std::max(rounded(static_cast<float
 }  // namespace
 
 Combatant creature_combatant_in(const CreatureDef& creature, std::optional<CaveId> cave) {
-  const Registry& reg = registry::registry();
+  return creature_combatant_in(registry::registry(), creature, cave);
+}
+
+Combatant creature_combatant_in(const Registry& reg, const CreatureDef& creature, std::optional<CaveId> cave) {
   const uint32_t k = creature.level;
   Combatant out = creature_combatant_at(k);
   out.boss = reg.is_boss(creature.id);

@@ -146,7 +146,11 @@ uint64_t twin_grant(uint32_t source_xp, uint32_t source_level, uint32_t level) {
 }
 
 KillRewards kill_rewards_in(uint32_t player_level, const CreatureDef& creature, std::optional<CaveId> cave) {
-  const Registry& reg = registry::registry();
+  return kill_rewards_in(registry::registry(), player_level, creature, cave);
+}
+
+KillRewards kill_rewards_in(const Registry& reg, uint32_t player_level, const CreatureDef& creature,
+                            std::optional<CaveId> cave) {
   const uint32_t k = creature.level;
   const uint64_t f = reg.is_boss(creature.id) ? 5 : 1;
   KillRewards out;

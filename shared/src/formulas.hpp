@@ -116,6 +116,9 @@ struct KillRewards {
 };
 // A kill by a player of the level; the cave picks among the creature's reference rows.
 KillRewards kill_rewards_in(uint32_t player_level, const CreatureDef& creature, std::optional<CaveId> cave);
+// The same against a registry passed in.
+KillRewards kill_rewards_in(const Registry& reg, uint32_t player_level, const CreatureDef& creature,
+                            std::optional<CaveId> cave);
 KillRewards kill_rewards(uint32_t player_level, const CreatureDef& creature);
 
 // ---------------------------------------------------------------------------------------------
@@ -197,6 +200,7 @@ float creature_hit_share(uint32_t level);
 Combatant creature_combatant_at(uint32_t level);
 // From the level, then the creature's reference row, boss ratios or boss factors.
 Combatant creature_combatant_in(const CreatureDef& creature, std::optional<CaveId> cave);
+Combatant creature_combatant_in(const Registry& reg, const CreatureDef& creature, std::optional<CaveId> cave);
 Combatant creature_combatant(const CreatureDef& creature);
 
 // Percent, 5..100.

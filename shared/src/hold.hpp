@@ -40,4 +40,10 @@ uint64_t kill_xp(CreatureId creature, uint32_t extra, uint32_t player_level);
 // `fierce` makes it hit harder and hold less.
 std::optional<formulas::Combatant> combatant(CreatureId creature, uint32_t extra, bool fierce);
 
+// The same four against a registry passed in.
+std::optional<uint32_t> level(const Registry& reg, CreatureId creature);
+std::optional<RiftStats> stats(const Registry& reg, CreatureId creature, uint32_t extra);
+uint64_t kill_xp(const Registry& reg, CreatureId creature, uint32_t extra, uint32_t player_level);
+std::optional<formulas::Combatant> combatant(const Registry& reg, CreatureId creature, uint32_t extra, bool fierce);
+
 }  // namespace tarvoln::hold
