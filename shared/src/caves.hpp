@@ -42,8 +42,7 @@ struct GateNeedsBought {
 };
 
 // Why a depth may not be entered.
-struct GateError
-    : std::variant<GateNovaLevel, GateNovaBought, GateNova, GateNotOpen, GateNeedsLevel, GateNeedsBought> {
+struct GateError : std::variant<GateNovaLevel, GateNovaBought, GateNova, GateNotOpen, GateNeedsLevel, GateNeedsBought> {
   using NovaLevel = GateNovaLevel;
   using NovaBought = GateNovaBought;
   using Nova = GateNova;

@@ -16,19 +16,19 @@ namespace tarvoln::cindral {
 
 // What one Cindral cave's module may contain.
 struct Slot {
-  std::string_view name;
-  std::string_view key;
-  std::span<const CreatureId> creatures;  // the ids the module may define
-  std::string_view mouth_image;
+  std::string_view name{};
+  std::string_view key{};
+  std::span<const CreatureId> creatures{};  // the ids the module may define
+  std::string_view mouth_image{};
   MouthShape mouth_shape{};
   uint32_t low = 0;  // lowest and highest creature level of Depth I
   uint32_t high = 0;
   uint32_t gate_level = 0;
-  std::pair<ItemBaseId, ItemBaseId> bases;  // the item base ids it may define, both ends included
-  AreaId area;
+  std::pair<ItemBaseId, ItemBaseId> bases{};  // the item base ids it may define, both ends included
+  AreaId area{};
   uint16_t area_id = 0;
   uint16_t rift_room = 0;
-  CaveId id;
+  CaveId id{};
 };
 
 // For CaveId 7, 8 and 9, in that order.

@@ -10,15 +10,15 @@
 namespace tarvoln {
 
 struct IslandDef {
-  std::string_view name;
+  std::string_view name{};
   uint32_t level = 0;  // the level from which the island is meant to be reached
-  IslandId id;
+  IslandId id{};
 };
 
 struct AreaDef {
-  std::string_view name;
-  AreaId id;
-  IslandId island;
+  std::string_view name{};
+  AreaId id{};
+  IslandId island{};
 };
 
 namespace content {

@@ -16,8 +16,7 @@ namespace tarvoln::items {
 enum class Slot : uint8_t { Weapon, Shield, Helm, Armor, Hand, OtherHand };
 constexpr uint32_t wire_variants(Slot) { return 6; }
 
-inline constexpr Slot ALL_SLOTS[6] = {Slot::Weapon, Slot::Shield, Slot::Helm,
-                                      Slot::Armor,  Slot::Hand,   Slot::OtherHand};
+inline constexpr Slot ALL_SLOTS[6] = {Slot::Weapon, Slot::Shield, Slot::Helm, Slot::Armor, Slot::Hand, Slot::OtherHand};
 
 // "Weapon", "Shield", "Helm", "Armor", "Hand", "Other hand".
 std::string_view slot_name(Slot slot);
@@ -27,28 +26,28 @@ using SwingRange = std::pair<uint32_t, uint32_t>;
 
 // One item base. A Hand base may be worn in either hand; no row names the other hand itself.
 struct ItemBase {
-  ItemBaseId id;
-  std::string_view name;
+  ItemBaseId id{};
+  std::string_view name{};
   Slot slot = Slot::Weapon;
-  std::optional<Class> class_;  // the armour line it belongs to; shown only, never checked
+  std::optional<Class> class_{};  // the armour line it belongs to; shown only, never checked
   uint32_t value = 0;
   uint32_t wear_level = 0;  // 0: any level
   SwingRange swing{0, 0};
   SwingRange boss_swing{0, 0};
-  Stats bonus;
+  Stats bonus{};
   uint32_t armor = 0;
   int32_t hit = 0;
   int32_t dam = 0;
   int32_t healing = 0;
   // force, insight and finesse against the wearer's; health and mana against max Health and Mana.
-  Stats req;
+  Stats req{};
 
   friend bool operator==(const ItemBase&, const ItemBase&) = default;
 };
 
 // The numbers of one item at its tier and mark, or their sum over everything worn.
 struct ItemStats {
-  Stats stats;
+  Stats stats{};
   std::array<uint32_t, 4> swing{};  // low, high, boss low, boss high
   uint32_t armor = 0;
   int32_t hit = 0;
@@ -62,9 +61,9 @@ struct ItemStats {
 using DropEntry = std::pair<ItemBaseId, float>;
 
 struct DropTable {
-  std::span<const DropEntry> entries;  // the order matters to the rate arithmetic
-  CreatureId creature;
-  std::optional<CaveId> cave;  // when present, the table holds only in that cave
+  std::span<const DropEntry> entries{};  // the order matters to the rate arithmetic
+  CreatureId creature{};
+  std::optional<CaveId> cave{};  // when present, the table holds only in that cave
 };
 
 // First row with that id in registry order; nullptr when none.

@@ -44,25 +44,25 @@ using MouthShape = std::array<uint8_t, 5>;
 using LevelRange = std::pair<uint32_t, uint32_t>;
 
 struct CaveDef {
-  CaveId id;
-  std::string_view name;
-  std::string_view description;
-  AreaId area;           // the area whose landing holds the mouth
-  uint16_t area_id = 0;  // the cave's own: zone of its rooms, key of its Warden Rift
-  Gate gate;             // opens Depth I
-  std::span<const Gate> deeper_gates;  // the first opens Depth II
-  std::span<const CaveCreature> creatures;
-  CreatureId boss;
-  std::optional<CreatureId> second_boss;
+  CaveId id{};
+  std::string_view name{};
+  std::string_view description{};
+  AreaId area{};                         // the area whose landing holds the mouth
+  uint16_t area_id = 0;                  // the cave's own: zone of its rooms, key of its Warden Rift
+  Gate gate{};                           // opens Depth I
+  std::span<const Gate> deeper_gates{};  // the first opens Depth II
+  std::span<const CaveCreature> creatures{};
+  CreatureId boss{};
+  std::optional<CreatureId> second_boss{};
   uint8_t layout = 0;     // 1: floors; 0: a walk
   uint8_t rooms = 0;      // floors: the number of floors; walk: the number of rooms
   uint8_t per_floor = 0;  // 0 in walk caves
   uint64_t seed = 0;
-  std::span<const std::string_view> room_names;
-  std::span<const std::span<const RoomSpawn>> room_spawns;  // empty: the fixed room patterns
-  std::string_view mouth_image;
+  std::span<const std::string_view> room_names{};
+  std::span<const std::span<const RoomSpawn>> room_spawns{};  // empty: the fixed room patterns
+  std::string_view mouth_image{};
   MouthShape mouth_shape{};
-  std::string_view reference;
+  std::string_view reference{};
 
   // (lowest, highest) creature level of Depth I against the process-wide registry.
   LevelRange levels() const;
@@ -76,17 +76,17 @@ struct CaveDef {
 };
 
 struct CreatureDef {
-  std::string_view name;
-  std::string_view description;
+  std::string_view name{};
+  std::string_view description{};
   uint32_t level = 0;  // where no cave list gives one, as for bosses
-  CreatureId id;
+  CreatureId id{};
 };
 
 // One Warden Rift.
 struct HoldDef {
-  std::string_view name;
+  std::string_view name{};
   uint16_t area_id = 0;  // the CaveDef::area_id of its cave
-  CreatureId creature;
+  CreatureId creature{};
   uint16_t room = 0;  // the zone of its one room
 };
 
@@ -105,9 +105,9 @@ std::string boss_ratios_text(const BossRatios& r);
 
 // The source numbers of one creature.
 struct Twin {
-  std::string_view key;
-  CreatureId creature;
-  std::optional<CaveId> cave;  // when present, the twin holds only in that cave
+  std::string_view key{};
+  CreatureId creature{};
+  std::optional<CaveId> cave{};  // when present, the twin holds only in that cave
   uint32_t level = 0;
   uint32_t health = 0;
   int32_t ac = 0;
@@ -118,9 +118,9 @@ struct Twin {
 };
 
 struct TwinBaseRow {
-  ItemBaseId base;
-  items::ItemStats stats;
-  std::string_view key;
+  ItemBaseId base{};
+  items::ItemStats stats{};
+  std::string_view key{};
 };
 struct TwinMonsterRow {
   uint32_t level = 0;
@@ -129,18 +129,18 @@ struct TwinMonsterRow {
   uint32_t xp = 0;
   uint32_t swing_low = 0;
   uint32_t swing_high = 0;
-  std::string_view key;
+  std::string_view key{};
 };
 // A reference drop: the item's key and its chance in percent.
 using TwinDrop = std::pair<std::string_view, float>;
 struct TwinCreatureRow {
-  CreatureId creature;
-  std::optional<CaveId> cave;
-  std::string_view key;
-  std::span<const TwinDrop> drops;
+  CreatureId creature{};
+  std::optional<CaveId> cave{};
+  std::string_view key{};
+  std::span<const TwinDrop> drops{};
 };
 struct TwinBossRatiosRow {
-  CreatureId creature;
+  CreatureId creature{};
   uint32_t boss_health = 0;
   uint32_t boss_xp = 0;
   uint32_t boss_swing = 0;
@@ -151,7 +151,7 @@ struct TwinBossRatiosRow {
   items::SwingRange zone_damage{0, 0};
 };
 struct TwinRiftPayRow {
-  CreatureId creature;
+  CreatureId creature{};
   uint32_t xp = 0;
   uint32_t count = 0;
   float factor = 0;
@@ -173,33 +173,33 @@ using Habit = std::pair<CreatureId, std::string_view>;
 
 // One Cindral cave module: its cave and everything it brings to the other tables.
 struct CaveContent {
-  CaveDef cave;
-  std::span<const CreatureDef> creatures;
-  std::span<const CreatureId> bosses;
-  std::span<const Twin> twins;
-  std::span<const BossRatioPair> boss_ratios;
-  HoldDef hold;
-  std::span<const items::ItemBase> item_bases;
-  std::span<const items::DropTable> drop_tables;
-  std::span<const Habit> habits;
-  std::span<const CreatureId> rooted;
-  std::span<const TwinRow> twin_rows;
+  CaveDef cave{};
+  std::span<const CreatureDef> creatures{};
+  std::span<const CreatureId> bosses{};
+  std::span<const Twin> twins{};
+  std::span<const BossRatioPair> boss_ratios{};
+  HoldDef hold{};
+  std::span<const items::ItemBase> item_bases{};
+  std::span<const items::DropTable> drop_tables{};
+  std::span<const Habit> habits{};
+  std::span<const CreatureId> rooted{};
+  std::span<const TwinRow> twin_rows{};
   uint32_t hold_xp = 0;  // the XP pay of the module's rift creature
 };
 
 struct Registry {
-  std::vector<CaveDef> caves;
-  std::vector<CreatureDef> creatures;
-  std::vector<CreatureId> bosses;
-  std::vector<Twin> twins;
-  std::vector<BossRatioPair> boss_ratio_table;
-  std::vector<HoldDef> holds;
-  std::vector<HoldXp> hold_xp_table;
-  std::vector<items::ItemBase> item_bases;
-  std::vector<items::DropTable> drop_tables;
-  std::vector<Habit> habits;
-  std::vector<CreatureId> rooted;
-  std::vector<TwinRow> twin_rows;
+  std::vector<CaveDef> caves{};
+  std::vector<CreatureDef> creatures{};
+  std::vector<CreatureId> bosses{};
+  std::vector<Twin> twins{};
+  std::vector<BossRatioPair> boss_ratio_table{};
+  std::vector<HoldDef> holds{};
+  std::vector<HoldXp> hold_xp_table{};
+  std::vector<items::ItemBase> item_bases{};
+  std::vector<items::DropTable> drop_tables{};
+  std::vector<Habit> habits{};
+  std::vector<CreatureId> rooted{};
+  std::vector<TwinRow> twin_rows{};
 
   // The base tables with the modules appended in the given order; nothing is checked.
   static Registry build(const std::vector<const CaveContent*>& modules);
