@@ -359,3 +359,92 @@ TEST(HitBreakdownWire, RoundTripAndRefusals) {
   EXPECT_EQ(read_step_list(bad_op).error(), wire::WireError::OutOfRange);
   EXPECT_EQ(read_step_list(short_list).error(), wire::WireError::EndOfData);
 }
+
+namespace {
+
+Registry creature_registry() {
+  Registry r;
+  r.bosses = {CreatureId{7}, CreatureId{8}, CreatureId{9}, CreatureId{10}};
+  r.boss_ratio_table = {{CreatureId{8}, BossRatios{2.0f, 3.0f, 1.2f, 1.0f}},
+                        {CreatureId{10}, BossRatios{0.0001f, 0.0f, 1.0f, 1.0f}}};
+  Twin t;
+  t.key = "source";
+  t.creature = CreatureId{9};
+  t.cave = CaveId{3};
+  t.level = 10;
+  t.health = 2078;  // twice the level-10 creature
+  t.ac = 90;
+  t.swing = {16, 48};  // one and three times its damage
+  t.finesse = 12;
+  t.hit = 0;
+  r.twins = {t};
+  Twin tiny = t;
+  tiny.creature = CreatureId{11};
+  tiny.cave = std::nullopt;
+  tiny.health = 0;
+  tiny.swing = {1, 3};
+  r.twins.push_back(tiny);
+  return r;
+}
+
+CreatureDef creature(uint16_t id, uint32_t level) { return CreatureDef{"c", "", level, CreatureId{id}}; }
+
+}  // namespace
+
+TEST(CreatureCombatantIn, ReferenceRowAtItsOwnLevel) {
+  const Registry r = creature_registry();
+  const Combatant c = creature_combatant_in(r, creature(9, 10), CaveId{3});
+  Combatant want = creature_combatant_at(10);
+  want.boss = true;
+  want.health = 2078;
+  want.swing = {16, 48};
+  want.ac = 90;
+  want.finesse = 12;
+  want.hit = 0;
+  EXPECT_EQ(c, want);
+  // Bound to cave 3: in cave 2 the creature is a plain boss of its level.
+  const Combatant elsewhere = creature_combatant_in(r, creature(9, 10), CaveId{2});
+  EXPECT_EQ(elsewhere.health, 4 * 1039u);
+  EXPECT_EQ(elsewhere.damage, 19u);  // 16 × 1.2 = 19.2
+  EXPECT_FALSE(elsewhere.ac);
+}
+
+TEST(CreatureCombatantIn, ReferenceRowCarriedToAnotherLevel) {
+  const Registry r = creature_registry();
+  const Combatant c = creature_combatant_in(r, creature(9, 50), std::nullopt);
+  // health 2078 × 8759 / 1039; swing 16 × 365 / 16 and 48 × 365 / 16.
+  EXPECT_EQ(c.health, 17518u);
+  EXPECT_EQ(c.swing, (Swing{365, 1095}));
+  EXPECT_EQ(c.finesse, 50u);  // the level, as the row's finesse is not 0
+  EXPECT_EQ(c.hit, 0);        // the row's hit is 0
+  EXPECT_EQ(c.damage, 365u);
+  EXPECT_EQ(c.armor, 102u);
+  EXPECT_EQ(c.boss_swing, (Swing{0, 0}));
+
+  // Carried numbers below 2 become 1.
+  const Combatant tiny = creature_combatant_in(r, creature(11, 1), std::nullopt);
+  EXPECT_EQ(tiny.health, 1u);
+  EXPECT_EQ(tiny.swing, (Swing{1, 1}));
+}
+
+TEST(CreatureCombatantIn, BossRatiosAndBossFactors) {
+  const Registry r = creature_registry();
+  const Combatant ratio = creature_combatant_in(r, creature(8, 10), std::nullopt);
+  EXPECT_EQ(ratio.health, 2078u);
+  EXPECT_EQ(ratio.damage, 48u);
+  EXPECT_TRUE(ratio.boss);
+  const Combatant floor = creature_combatant_in(r, creature(10, 10), std::nullopt);
+  EXPECT_EQ(floor.health, 1u);
+  EXPECT_EQ(floor.damage, 1u);
+
+  const Combatant boss = creature_combatant_in(r, creature(7, 1), std::nullopt);
+  EXPECT_EQ(boss.health, 4 * 129u);
+  EXPECT_EQ(boss.damage, 4u);  // 3 × 1.2 = 3.6
+  const Combatant huge = creature_combatant_in(r, creature(7, 4000000000u), std::nullopt);
+  EXPECT_EQ(huge.health, U32_MAX);  // four times the health saturates
+
+  const Combatant plain = creature_combatant_in(r, creature(1, 10), std::nullopt);
+  EXPECT_EQ(plain, creature_combatant_at(10));
+  // The process-wide registry holds no reference row for Frostwhelp.
+  EXPECT_EQ(creature_combatant(creature(40, 10)), creature_combatant_at(10));
+}

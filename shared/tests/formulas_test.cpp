@@ -249,3 +249,60 @@ TEST(NextStep, StaysInTheTargetsHundred) {
     EXPECT_EQ(n, c.want_next) << c.value << " " << c.target;
   }
 }
+
+namespace {
+
+// A registry of a few rows, to reach every branch of the kill rewards.
+Registry small_registry() {
+  Registry r;
+  r.bosses = {CreatureId{7}, CreatureId{8}, CreatureId{9}};
+  r.boss_ratio_table = {{CreatureId{8}, BossRatios{2.0f, 3.0f, 1.2f, 1.0f}}};
+  Twin t;
+  t.key = "bound";
+  t.creature = CreatureId{9};
+  t.cave = CaveId{3};
+  t.level = 9;
+  t.xp = 1000;
+  r.twins = {t};
+  return r;
+}
+
+CreatureDef creature(uint16_t id, uint32_t level) { return CreatureDef{"c", "", level, CreatureId{id}}; }
+
+}  // namespace
+
+TEST(KillRewards, ByLevelGapBossAndReferenceRow) {
+  const Registry r = small_registry();
+  struct Case {
+    uint32_t player;
+    CreatureDef creature;
+    std::optional<CaveId> cave;
+    KillRewards want;
+  } cases[] = {
+      {20, creature(1, 20), std::nullopt, {1129, 13}},
+      {24, creature(1, 20), std::nullopt, {1129, 13}},
+      {25, creature(1, 20), std::nullopt, {565, 13}},  // 564.5 rounds away from zero
+      {29, creature(1, 20), std::nullopt, {565, 13}},
+      {32, creature(1, 20), std::nullopt, {113, 13}},  // 112.9
+      {1, creature(1, 20), std::nullopt, {1129, 13}},   // a player below the creature loses nothing
+      {1, creature(7, 20), std::nullopt, {5 * 1129, 5 * 13}},
+      {6, creature(8, 6), std::nullopt, {103, 10}},  // 86 × 1.2 (the float widened), no factor five
+      {16, creature(8, 6), std::nullopt, {11, 10}},  // 86 × 0.1 = 8.6 → 9; 9 × 1.2 = 10.8 → 11
+      {9, creature(9, 9), CaveId{3}, {875, 15}},     // the reference row; the boss factor leaves its XP
+      {9, creature(9, 9), std::nullopt, {875, 15}},  // no cave: the first row whatever its cave
+      {9, creature(9, 9), CaveId{2}, {5 * 141, 15}},
+      {9, creature(9, 98), CaveId{3}, {twin_grant(1000, 9, 98), 5 * 56}},
+      {150, creature(1, 0), std::nullopt, {6, 2}},  // level 0 reads level 1; a tenth of 60
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kill_rewards_in(r, c.player, c.creature, c.cave), c.want)
+        << c.player << " vs " << c.creature.id.value << " at " << c.creature.level;
+}
+
+TEST(KillRewards, ShippedContent) {
+  // Deepbole: a boss with neither reference row nor ratios.
+  const CreatureDef* deepbole = registry::registry().creature(CreatureId{17});
+  ASSERT_NE(deepbole, nullptr);
+  EXPECT_EQ(kill_rewards(99, *deepbole), (KillRewards{5 * 156783, 5 * 56}));
+  EXPECT_EQ(kill_rewards(104, *deepbole), (KillRewards{5 * 78392, 5 * 56}));  // 78,391.5 rounds up
+}
