@@ -1,6 +1,7 @@
 #pragma once
 // Farming and cooking materials: the material table, stocks of them, and what creatures drop.
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "fault.hpp"
 #include "world.hpp"
 
 namespace tarvoln {
@@ -75,6 +77,7 @@ struct DropList {
   uint8_t size = 0;
 
   constexpr DropList(std::initializer_list<MaterialDrop> drops) {
+    if (drops.size() > items.size()) throw ContentFault("a drop list holds at most four drops");
     for (const auto& d : drops) items[size++] = d;
   }
   constexpr std::span<const MaterialDrop> view() const { return {items.data(), size}; }

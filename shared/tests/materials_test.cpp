@@ -152,3 +152,9 @@ TEST(MaterialsWire, PlaceIsItsIndex) {
   EXPECT_EQ(wire::to_bytes(Place::Vault), (Bytes{1}));
   EXPECT_FALSE(wire::from_bytes<Place>(Bytes{2}).ok());
 }
+
+TEST(MaterialDrops, ListRefusesAFifthDrop) {
+  const MaterialDrop d{MaterialDrop::Unnamed{}, 0.1f};
+  EXPECT_EQ(materials::DropList({d, d, d, d}).view().size(), 4u);
+  EXPECT_THROW(materials::DropList({d, d, d, d, d}), ContentFault);
+}
