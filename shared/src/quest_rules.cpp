@@ -278,6 +278,18 @@ bool seed_completed_through(QuestLog& log, ItemBaseId base, int64_t now) {
 
 bool drift_open(const QuestLog& log) { return log.quests.contains(QuestId{1}); }
 
+uint32_t carried(const ItemRef& item, Class c, std::span<const items::Item> pack) {
+  auto base = item.resolve(c);
+  if (!base) return 0;
+  const auto n = std::ranges::count_if(pack, [&](const items::Item& i) { return i.base == *base; });
+  return num::clamp_to<uint32_t>(n);
+}
+
+std::optional<uint32_t> collect_probe(const StepDef& step, Class c, std::span<const items::Item> pack) {
+  if (step.kind != StepDef::Collect) return std::nullopt;
+  return carried(step.item, c, pack);
+}
+
 std::optional<uint32_t> material_probe(const StepDef& step, const Stock& stock) {
   if (step.kind != StepDef::Bring) return std::nullopt;
   return stock.count(step.material);

@@ -1,8 +1,14 @@
 #include "quests.hpp"
 
-#include <algorithm>
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "content.hpp"
 #include "formulas.hpp"
+#include "materials.hpp"
+#include "story.hpp"
 
 namespace tarvoln::quests {
 
@@ -60,6 +66,85 @@ std::string_view first_step_title(FirstStep step) {
       return "Go back and see Nell";
   }
   return "?";
+}
+
+std::string item_name(const ItemRef& item, Class c) {
+  auto base = item.resolve(c);
+  if (!base) return "?";
+  return items::Item{*base}.name();
+}
+
+std::string target_name(const KillTarget& target) {
+  if (std::holds_alternative<KillTarget::InRift>(target.value)) return "creatures inside a Warden Rift";
+  const CreatureDef* def = content::creature(std::get<KillTarget::Creature>(target.value).id);
+  return def ? std::string(def->name) : "?";
+}
+
+namespace {
+
+std::string area_name(AreaId area) {
+  const AreaDef* def = content::area_def(area);
+  return def ? std::string(def->name) : "?";
+}
+
+std::string event_title(const QuestEvent& event) {
+  return std::visit(
+      []<class E>(const E& e) -> std::string {
+        if constexpr (std::is_same_v<E, QuestEvent::OpenedOptions>) return "Open Options";
+        if constexpr (std::is_same_v<E, QuestEvent::DriftOn>) return "Turn Drift on";
+        if constexpr (std::is_same_v<E, QuestEvent::DriftWaitsByRift>)
+          return "Have Drift wait by a Warden Rift";
+        if constexpr (std::is_same_v<E, QuestEvent::EnteredRift>) return "Step into a Warden Rift";
+        if constexpr (std::is_same_v<E, QuestEvent::FirstStep>) return std::string(first_step_title(e.step));
+        if constexpr (std::is_same_v<E, QuestEvent::PickedDepth>) return "Pick a depth at a cave mouth";
+        if constexpr (std::is_same_v<E, QuestEvent::Tilled>) return "Till Keepfield cells";
+        if constexpr (std::is_same_v<E, QuestEvent::Sowed>) return "Sow Keepfield cells";
+        if constexpr (std::is_same_v<E, QuestEvent::Harvested>) return "Cut ripe crops";
+        if constexpr (std::is_same_v<E, QuestEvent::Cooked>) return "Make dishes at Odile's hearth";
+        if constexpr (std::is_same_v<E, QuestEvent::Ate>) return "Eat a dish";
+        if constexpr (std::is_same_v<E, QuestEvent::Sailed>)
+          return fmt::format("Sail to {}", area_name(e.area));
+      },
+      event.value);
+}
+
+}  // namespace
+
+std::string step_title(const StepDef& step, Class c) {
+  switch (step.kind) {
+    case StepDef::Talk: {
+      const story::NpcDef* npc = story::npc(step.npc);
+      return fmt::format("Speak to {}", npc ? npc->name : std::string_view("them"));
+    }
+    case StepDef::Hunt:
+      return fmt::format("Hunt {}", target_name(step.target));
+    case StepDef::Slay:
+      return fmt::format("Slay {}", target_name(step.target));
+    case StepDef::Collect:
+      return fmt::format("Collect {}", item_name(step.item, c));
+    case StepDef::Event:
+      return event_title(step.event);
+    case StepDef::Bring:
+      return fmt::format("Bring {}", materials::lower_name(step.material));
+  }
+  return "?";
+}
+
+std::string reward_text(const QuestDef& quest, uint32_t level, Class c) {
+  std::vector<std::string> parts;
+  if (quest.motes != 0) parts.push_back(fmt::format("{} motes", group(quest.motes)));
+  if (quest.xp_levels != 0)
+    parts.push_back(fmt::format("{} level{} of XP ({} XP now)", quest.xp_levels,
+                                quest.xp_levels == 1 ? "" : "s", group(xp_reward(level, quest.xp_levels))));
+  for (const Reward& r : quest.rewards) {
+    std::string name = item_name(r.item, c);
+    parts.push_back(r.count < 2 ? name : fmt::format("{} × {}", r.count, name));
+  }
+  if (quest.ember_charm) parts.push_back("Ember Charm");
+  if (parts.empty()) return "Nothing but thanks";
+  std::string out = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) out += " · " + parts[i];
+  return out;
 }
 
 uint64_t xp_reward(uint32_t level, uint8_t levels) {

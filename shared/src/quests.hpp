@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "items.hpp"
 #include "materials.hpp"
 #include "numeric.hpp"
 #include "result.hpp"
@@ -210,6 +211,12 @@ const QuestDef* quest(QuestId id);
 const LineDef* line(LineId id);
 
 std::string_view first_step_title(FirstStep step);
+// The name of a plain, unmarked item of the base the reference gives the class; "?" when none.
+std::string item_name(const ItemRef& item, Class c);
+std::string target_name(const KillTarget& target);
+std::string step_title(const StepDef& step, Class c);
+// Motes, XP, items and the Ember Charm, joined by " · ".
+std::string reward_text(const QuestDef& quest, uint32_t level, Class c);
 
 // The XP that a number of levels of XP is worth at the character's level.
 uint64_t xp_reward(uint32_t level, uint8_t levels);
@@ -266,7 +273,40 @@ void new_nova(QuestLog& log);
 bool seed_completed_through(QuestLog& log, ItemBaseId base, int64_t now);
 bool drift_open(const QuestLog& log);
 
+// How many pack items of the base the reference gives the class, of any tier and mark, locked or not.
+uint32_t carried(const ItemRef& item, Class c, std::span<const items::Item> pack);
+// Probe answers for Collect and Bring steps; none for any other kind.
+std::optional<uint32_t> collect_probe(const StepDef& step, Class c, std::span<const items::Item> pack);
 std::optional<uint32_t> material_probe(const StepDef& step, const Stock& stock);
+
+// ---- Turn-in ----
+
+// What a turn-in reads and changes.
+struct QuestGoods {
+  std::vector<items::Item> pack;  // in pack order
+  items::Equipment worn;
+  Stock stock;
+  uint32_t capacity = 0;  // how many items the pack may hold
+};
+
+struct TurnIn {
+  std::vector<items::Item> items;  // put into the pack, in reward order
+  uint64_t motes = 0;
+  uint64_t xp = 0;
+  uint32_t withheld = 0;  // reward entries already granted in this Nova
+  bool ember_charm = false;
+
+  friend bool operator==(const TurnIn&, const TurnIn&) = default;
+};
+
+enum class TurnInError : uint8_t { NotReady, Missing, NoRoom };
+
+// "item:40": names a reward item base in QuestLog::granted.
+std::string grant_key(ItemBaseId base);
+
+// Completes a Ready quest. A refusal changes nothing.
+Result<TurnIn, TurnInError> turn_in(QuestLog& log, const QuestDef& quest, const QuestFacts& facts,
+                                    QuestGoods& goods, int64_t now);
 
 }  // namespace tarvoln::quests
 

@@ -164,7 +164,9 @@ TEST(QuestKills, WhichKillsCount) {
     EXPECT_EQ(wants_kill(log, CreatureId{c.creature}, c.slay, c.in_rift), c.counts) << c.what;
     auto changed = on_kill(log, CreatureId{c.creature}, c.slay, c.in_rift, NOTHING);
     EXPECT_EQ(changed.size(), c.counts ? 1u : 0u) << c.what;
-    if (c.counts) EXPECT_EQ(changed[0].progress, c.state.progress + 1) << c.what;
+    if (c.counts && !changed.empty()) {
+      EXPECT_EQ(changed[0].progress, c.state.progress + 1) << c.what;
+    }
   }
   EXPECT_FALSE(wants_kill(log_of({entry(4, Status::Active, 0, 20)}), CreatureId{1}, false, false));
 }
@@ -313,4 +315,245 @@ TEST(QuestSeed, DriftOpensWithQuestOneInAnyState) {
   EXPECT_FALSE(drift_open(QuestLog{}));
   EXPECT_TRUE(drift_open(log_of({entry(1, Status::Active)})));
   EXPECT_FALSE(drift_open(log_of({entry(2, Status::Done)})));
+}
+
+// ---- Carried things and turn-in ----
+
+namespace {
+
+using items::Item;
+
+Item item(uint16_t base, bool locked = false) {
+  return Item{ItemBaseId{base}, items::Tier::Plain, items::Mark::Unmarked, locked};
+}
+
+const quests::ClassItem KINDLING_PAIRS[] = {{Class::Bulwark, ItemBaseId{40}},
+                                            {Class::Skirmisher, ItemBaseId{41}}};
+const ItemRef KINDLING{ItemRef::PerClass{KINDLING_PAIRS}};
+
+StepDef collect(ItemRef ref, uint32_t count, bool take) {
+  StepDef s;
+  s.kind = StepDef::Collect;
+  s.item = ref;
+  s.count = count;
+  s.take = take;
+  return s;
+}
+
+StepDef bring(uint16_t material, uint32_t count) {
+  StepDef s;
+  s.kind = StepDef::Bring;
+  s.material = MaterialId{material};
+  s.count = count;
+  s.take = true;
+  return s;
+}
+
+QuestLog ready(uint16_t id, uint32_t novas = 0) {
+  QuestLog log = log_of({entry(id, Status::Ready, 0, 1, 3)}, novas);
+  log.tracked = QuestId{id};
+  return log;
+}
+
+QuestGoods goods_of(std::vector<Item> pack, uint32_t capacity = 20) {
+  QuestGoods g;
+  g.pack = std::move(pack);
+  g.capacity = capacity;
+  return g;
+}
+
+bool same(const QuestGoods& a, const QuestGoods& b) {
+  return a.pack == b.pack && a.worn == b.worn && a.stock == b.stock;
+}
+
+}  // namespace
+
+TEST(QuestCarried, CountsEveryTierAndLock) {
+  std::vector<Item> pack{item(40), item(40, true), Item{ItemBaseId{40}, items::Tier::Sunforged}, item(41)};
+  EXPECT_EQ(carried(KINDLING, Class::Bulwark, pack), 3u);
+  EXPECT_EQ(carried(KINDLING, Class::Wayfarer, pack), 0u);
+  EXPECT_EQ(collect_probe(collect(KINDLING, 5, false), Class::Skirmisher, pack), 1u);
+  EXPECT_EQ(collect_probe(bring(6, 1), Class::Bulwark, pack), std::nullopt);
+}
+
+TEST(QuestTurnIn, ArmorSwapInThePack) {
+  QuestLog log = ready(6, 2);
+  log.quests[QuestId{7}] = entry(7, Status::Active, 0, 0, 9);
+  QuestGoods goods = goods_of({item(1), item(40), item(2)});
+  auto r = turn_in(log, q(6), {30, Class::Bulwark}, goods, 500);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, (TurnIn{{item(43)}, 600, xp_reward(30, 2), 0, false}));
+  EXPECT_EQ(goods.pack, (std::vector<Item>{item(1), item(2), item(43)}));
+  EXPECT_TRUE(log.granted.contains({"item:43", 2}));
+  EXPECT_EQ(log.quests.at(QuestId{6}).status, Status::Done);
+  EXPECT_EQ(log.quests.at(QuestId{6}).completed_at, 500);
+  EXPECT_EQ(log.tracked, QuestId{7});
+}
+
+TEST(QuestTurnIn, HandInFromWhereverItIs) {
+  struct Case {
+    const char* what;
+    std::vector<Item> pack;
+    std::optional<Item> worn;
+    std::vector<Item> pack_after;
+    std::optional<Item> worn_after;
+  } cases[] = {
+      {"worn", {}, item(40), {item(43)}, std::nullopt},
+      {"nowhere", {item(41)}, std::nullopt, {item(41), item(43)}, std::nullopt},
+      {"locked in the pack, free when worn",
+       {item(40, true)},
+       item(40),
+       {item(40, true), item(43)},
+       std::nullopt},
+      {"locked everywhere", {item(40, true)}, item(40, true), {item(40, true), item(43)}, item(40, true)},
+      {"pack before the worn one", {item(40)}, item(40), {item(43)}, item(40)},
+  };
+  for (const auto& c : cases) {
+    QuestLog log = ready(6);
+    QuestGoods goods = goods_of(c.pack);
+    goods.worn[items::Slot::Armor] = c.worn;
+    ASSERT_TRUE(turn_in(log, q(6), {30, Class::Bulwark}, goods, 0).ok()) << c.what;
+    EXPECT_EQ(goods.pack, c.pack_after) << c.what;
+    EXPECT_EQ(goods.worn[items::Slot::Armor], c.worn_after) << c.what;
+  }
+}
+
+TEST(QuestTurnIn, RewardItemsOncePerNova) {
+  QuestLog log = ready(6, 1);
+  QuestGoods goods = goods_of({});
+  ASSERT_TRUE(turn_in(log, q(6), {30, Class::Bulwark}, goods, 0).ok());
+  log.quests.at(QuestId{6}).status = Status::Ready;
+  auto again = turn_in(log, q(6), {30, Class::Bulwark}, goods, 0);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, (TurnIn{{}, 600, xp_reward(30, 2), 1, false}));
+  EXPECT_EQ(goods.pack, std::vector<Item>{item(43)});
+
+  new_nova(log);
+  log.quests[QuestId{6}] = entry(6, Status::Ready);
+  auto after_nova = turn_in(log, q(6), {30, Class::Bulwark}, goods, 0);
+  ASSERT_TRUE(after_nova.ok());
+  EXPECT_EQ(after_nova->items, std::vector<Item>{item(43)});
+  EXPECT_EQ(after_nova->withheld, 0u);
+}
+
+TEST(QuestTurnIn, TakesMaterials) {
+  struct Case {
+    uint32_t held;
+    bool ok;
+    uint32_t left;
+  } cases[] = {{12, true, 2}, {10, true, 0}, {9, false, 9}};
+  for (const auto& c : cases) {
+    QuestLog log = ready(14);
+    QuestGoods goods = goods_of({});
+    goods.stock.add(MaterialId{6}, c.held);
+    auto r = turn_in(log, q(14), {30, Class::Bulwark}, goods, 0);
+    EXPECT_EQ(r.ok(), c.ok) << c.held;
+    if (!c.ok) {
+      EXPECT_EQ(r.error(), TurnInError::Missing);
+    }
+    EXPECT_EQ(goods.stock.count(MaterialId{6}), c.left) << c.held;
+    EXPECT_EQ(goods.stock.counts.contains(MaterialId{6}), c.left > 0) << c.held;
+  }
+}
+
+TEST(QuestTurnIn, DemandIsSummedOverSteps) {
+  const StepDef steps[] = {bring(6, 6), bring(6, 6), collect(KINDLING, 1, true), collect(KINDLING, 1, true)};
+  const QuestDef twice{.id = QuestId{40}, .steps = steps};
+  QuestLog log = ready(40);
+  QuestGoods goods = goods_of({item(40), item(40)});
+  goods.stock.add(MaterialId{6}, 10);
+  const QuestGoods before = goods;
+  const QuestLog log_before = log;
+  auto r = turn_in(log, twice, {1, Class::Bulwark}, goods, 0);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), TurnInError::Missing);
+  EXPECT_TRUE(same(goods, before));
+  EXPECT_EQ(log, log_before);
+
+  goods.stock.add(MaterialId{6}, 2);
+  ASSERT_TRUE(turn_in(log, twice, {1, Class::Bulwark}, goods, 0).ok());
+  EXPECT_TRUE(goods.pack.empty());
+  EXPECT_TRUE(goods.stock.counts.empty());
+
+  QuestLog one_short = ready(40);
+  QuestGoods one_item = goods_of({item(40), item(40, true)});
+  one_item.stock.add(MaterialId{6}, 12);
+  EXPECT_EQ(turn_in(one_short, twice, {1, Class::Bulwark}, one_item, 0).error(), TurnInError::Missing);
+}
+
+TEST(QuestTurnIn, TakeComesBeforeTheHandIn) {
+  // One Kindling Mail in the pack and one worn: the take must get the carried one.
+  const StepDef steps[] = {collect(KINDLING, 1, true)};
+  const ItemRef hand_in[] = {KINDLING};
+  const QuestDef swap{.id = QuestId{40}, .steps = steps, .hand_in = hand_in};
+  QuestLog log = ready(40);
+  QuestGoods goods = goods_of({item(40)});
+  goods.worn[items::Slot::Armor] = item(40);
+  ASSERT_TRUE(turn_in(log, swap, {1, Class::Bulwark}, goods, 0).ok());
+  EXPECT_TRUE(goods.pack.empty());
+  EXPECT_EQ(goods.worn[items::Slot::Armor], std::nullopt);
+}
+
+TEST(QuestTurnIn, RoomInThePack) {
+  const StepDef take_one[] = {collect(KINDLING, 1, true)};
+  const StepDef keep_one[] = {collect(KINDLING, 1, false)};
+  const quests::Reward gift[] = {{ItemRef{ItemRef::Fixed{ItemBaseId{7}}}, 1}};
+  const QuestDef taking{.id = QuestId{40}, .steps = take_one, .rewards = gift};
+  const QuestDef keeping{.id = QuestId{40}, .steps = keep_one, .rewards = gift};
+
+  QuestLog log = ready(40);
+  QuestGoods full = goods_of({item(40), item(1), item(2)}, 3);
+  EXPECT_EQ(turn_in(log, keeping, {1, Class::Bulwark}, full, 0).error(), TurnInError::NoRoom);
+  ASSERT_TRUE(turn_in(log, taking, {1, Class::Bulwark}, full, 0).ok());
+  EXPECT_EQ(full.pack, (std::vector<Item>{item(1), item(2), item(7)}));
+
+  // Nothing given, nothing to fit: an overfull pack is no reason to refuse.
+  QuestLog cuts = ready(14);
+  QuestGoods overfull = goods_of({item(1), item(2), item(3)}, 2);
+  overfull.stock.add(MaterialId{6}, 10);
+  EXPECT_TRUE(turn_in(cuts, q(14), {1, Class::Bulwark}, overfull, 0).ok());
+}
+
+TEST(QuestTurnIn, OnlyReadyQuests) {
+  for (Status s : {Status::Active, Status::Done}) {
+    QuestLog log = log_of({entry(4, s)});
+    QuestGoods goods = goods_of({});
+    EXPECT_EQ(turn_in(log, q(4), BULWARK, goods, 0).error(), TurnInError::NotReady);
+  }
+  QuestLog empty;
+  QuestGoods goods = goods_of({});
+  EXPECT_EQ(turn_in(empty, q(4), BULWARK, goods, 0).error(), TurnInError::NotReady);
+}
+
+TEST(QuestTurnIn, WayfarerGetsOnlyMotesAndXp) {
+  QuestLog log = ready(6);
+  QuestGoods goods = goods_of({item(40), item(41)});
+  auto r = turn_in(log, q(6), {3, Class::Wayfarer}, goods, 0);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, (TurnIn{{}, 600, xp_reward(3, 2), 0, false}));
+  EXPECT_EQ(goods.pack, (std::vector<Item>{item(40), item(41)}));
+  EXPECT_TRUE(log.granted.empty());
+
+  // A take that names nothing for the class can't be met.
+  const StepDef steps[] = {collect(KINDLING, 1, true)};
+  const QuestDef takes{.id = QuestId{40}, .steps = steps};
+  QuestLog other = ready(40);
+  EXPECT_EQ(turn_in(other, takes, {3, Class::Wayfarer}, goods, 0).error(), TurnInError::Missing);
+}
+
+TEST(QuestTurnIn, DroppedFromTheLogWhenTheQuestSaysSo) {
+  const QuestDef dropped{.id = QuestId{40}, .motes = 5, .ember_charm = true, .drop_on_turn_in = true};
+  QuestLog log = ready(40);
+  QuestGoods goods = goods_of({});
+  auto r = turn_in(log, dropped, BULWARK, goods, 0);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->ember_charm);
+  EXPECT_EQ(r->motes, 5u);
+  EXPECT_FALSE(log.quests.contains(QuestId{40}));
+  EXPECT_EQ(log.tracked, std::nullopt);
+}
+
+TEST(QuestTurnIn, GrantKeys) {
+  EXPECT_EQ(grant_key(ItemBaseId{54}), "item:54");
+  EXPECT_EQ(grant_key(ItemBaseId{7}), "item:7");
 }

@@ -192,3 +192,89 @@ TEST(QuestWire, UiEventAndQuestEvents) {
   EXPECT_FALSE(wire::from_bytes<QuestEvent>(Bytes{12}).ok());
   EXPECT_EQ(*wire::from_bytes<QuestEvent>(Bytes{6}), QuestEvent{QuestEvent::Tilled{}});
 }
+
+namespace {
+
+const StepDef& step_of(uint16_t quest, size_t i) { return quests::quest(QuestId{quest})->steps[i]; }
+
+StepDef custom(StepDef::Kind kind) {
+  StepDef s;
+  s.kind = kind;
+  s.count = 1;
+  return s;
+}
+
+}  // namespace
+
+TEST(QuestTexts, StepTitles) {
+  StepDef talk_9 = custom(StepDef::Talk);
+  talk_9.npc = NpcId{9};
+  StepDef hunt_unknown = custom(StepDef::Hunt);
+  hunt_unknown.target = quests::KillTarget{quests::KillTarget::Creature{CreatureId{60000}}};
+  StepDef sail_7 = custom(StepDef::Event);
+  sail_7.event = QuestEvent{QuestEvent::Sailed{AreaId{7}}};
+  StepDef bring_unknown = custom(StepDef::Bring);
+  bring_unknown.material = MaterialId{999};
+  StepDef cooked = custom(StepDef::Event);
+  cooked.event = QuestEvent{QuestEvent::Cooked{}};
+
+  struct Case {
+    StepDef step;
+    const char* want;
+  } cases[] = {
+      {step_of(3, 0), "Speak to Nell"},
+      {talk_9, "Speak to them"},
+      {step_of(2, 2), "Hunt creatures inside a Warden Rift"},
+      {step_of(4, 0), "Hunt Reedfin"},
+      {step_of(9, 0), "Slay the Last Cairn"},
+      {hunt_unknown, "Hunt ?"},
+      {step_of(12, 0), "Sail to Glasswake"},
+      {sail_7, "Sail to ?"},
+      {step_of(14, 0), "Bring wild cut"},
+      {bring_unknown, "Bring ?"},
+      {step_of(11, 0), "Wear something new (Pack, B)"},
+      {step_of(1, 0), "Turn Drift on"},
+      {step_of(2, 0), "Have Drift wait by a Warden Rift"},
+      {step_of(10, 0), "Pick a depth at a cave mouth"},
+      {cooked, "Make dishes at Odile's hearth"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quests::step_title(c.step, Class::Bulwark), c.want);
+}
+
+TEST(QuestTexts, CollectNamesTheItemForTheClass) {
+  StepDef collect = custom(StepDef::Collect);
+  collect.item = quests::quest(QuestId{6})->rewards[0].item;
+  EXPECT_EQ(quests::step_title(collect, Class::Windcaller), "Collect Bramble Robe");
+  EXPECT_EQ(quests::step_title(collect, Class::Wayfarer), "Collect ?");
+  collect.item = ItemRef{ItemRef::Fixed{ItemBaseId{40}}};
+  EXPECT_EQ(quests::step_title(collect, Class::Wayfarer), "Collect Kindling Mail");
+}
+
+TEST(QuestTexts, ItemName) {
+  const ItemRef& kindling = quests::quest(QuestId{3})->rewards[0].item;
+  EXPECT_EQ(quests::item_name(kindling, Class::Skirmisher), "Kindling Leathers");
+  EXPECT_EQ(quests::item_name(kindling, Class::Wayfarer), "?");
+}
+
+TEST(QuestTexts, RewardLines) {
+  const quests::ClassItem kindling[] = {{Class::Bulwark, ItemBaseId{40}}};
+  const quests::Reward three[] = {{ItemRef{ItemRef::PerClass{kindling}}, 3}};
+  const QuestDef many{.rewards = three};
+  const QuestDef nothing{};
+  struct Case {
+    const QuestDef* quest;
+    uint32_t level;
+    Class c;
+    const char* want;
+  } cases[] = {
+      {quests::quest(QuestId{3}), 1, Class::Bulwark, "100 motes · Kindling Mail"},
+      {quests::quest(QuestId{11}), 1, Class::Bulwark, "250 motes · 1 level of XP (300 XP now) · Ember Charm"},
+      {quests::quest(QuestId{6}), 99, Class::Windcaller,
+       "600 motes · 2 levels of XP (1,000,000,000 XP now) · Bramble Robe"},
+      {quests::quest(QuestId{17}), 0, Class::Skirmisher,
+       "3,000 motes · 2 levels of XP (600 XP now) · Cinder Leathers"},
+      {&many, 5, Class::Bulwark, "3 × Kindling Mail"},
+      {&nothing, 5, Class::Bulwark, "Nothing but thanks"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quests::reward_text(*c.quest, c.level, c.c), c.want);
+}
