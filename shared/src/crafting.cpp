@@ -6,9 +6,7 @@
 
 #include "numeric.hpp"
 
-namespace tarvoln {
-
-namespace crafting {
+namespace tarvoln::crafting {
 
 constexpr std::array<std::array<uint32_t, 11>, 3> RANK_BASE{{
     {0, 56, 430, 1291, 3760, 8620, 14008, 22654, 33424, 46794, 70190},
@@ -162,8 +160,6 @@ std::string_view text(CellRefusal r) {
   }
   return "";
 }
-
-}  // namespace crafting
 
 uint32_t CraftPoints::of(Craft craft) const {
   switch (craft) {
@@ -323,4 +319,4 @@ std::string CookRefusal::text() const {
   return std::visit(Ends{}, value).text();
 }
 
-}  // namespace tarvoln
+}  // namespace tarvoln::crafting

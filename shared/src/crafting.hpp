@@ -18,7 +18,7 @@
 #include "wire.hpp"
 #include "world.hpp"
 
-namespace tarvoln {
+namespace tarvoln::crafting {
 
 TARVOLN_ID(RecipeId, uint8_t)
 
@@ -217,8 +217,6 @@ constexpr uint32_t wire_variants(BatchMode) { return 2; }
 enum class StockSource : uint8_t { Pack, Vault };
 constexpr uint32_t wire_variants(StockSource) { return 2; }
 
-namespace crafting {
-
 inline constexpr uint8_t MAX_RANK = 11;
 
 struct Ratio {
@@ -271,5 +269,4 @@ std::optional<CookRefusal> can_cook(const Recipe& recipe, const CraftPoints& poi
 
 std::string_view text(CellRefusal r);
 
-}  // namespace crafting
-}  // namespace tarvoln
+}  // namespace tarvoln::crafting

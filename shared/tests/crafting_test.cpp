@@ -5,6 +5,7 @@
 #include <limits>
 
 using namespace tarvoln;
+using namespace tarvoln::crafting;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
