@@ -47,7 +47,7 @@ constexpr Step step_of(Dir d) {
 class LineWalk {
  public:
   LineWalk(Pos from, Pos to)
-      : x_(from.x), y_(from.y), x1_(to.x), y1_(to.y),
+      : x0_(from.x), y0_(from.y), x_(from.x), y_(from.y), x1_(to.x), y1_(to.y),
         dx_(x1_ > x_ ? x1_ - x_ : x_ - x1_), dy_(y1_ > y_ ? y1_ - y_ : y_ - y1_),
         sx_(x1_ > x_ ? 1 : x1_ < x_ ? -1 : 0), sy_(y1_ > y_ ? 1 : y1_ < y_ ? -1 : 0), err_(dx_ - dy_) {}
 
@@ -56,8 +56,32 @@ class LineWalk {
   int64_t y() const { return y_; }
   int32_t sx() const { return static_cast<int32_t>(sx_); }
   int32_t sy() const { return static_cast<int32_t>(sy_); }
+  // Every step moves along the longer axis; the shorter one has moved this often after `steps`.
+  uint64_t dx() const { return static_cast<uint64_t>(dx_); }
+  uint64_t dy() const { return static_cast<uint64_t>(dy_); }
+  uint64_t length() const { return static_cast<uint64_t>(dx_ > dy_ ? dx_ : dy_); }
+  static uint64_t minor_moves(uint64_t steps, uint64_t major, uint64_t minor) {
+    if (major == 0) return 0;
+    using u128 = unsigned __int128;
+    return static_cast<uint64_t>((u128{major} + 2 * u128{steps} * minor) / (2 * u128{major}));
+  }
   // Tiles still to come.
-  uint64_t remaining() const { return static_cast<uint64_t>(dx_ > dy_ ? dx_ : dy_) - steps_; }
+  uint64_t remaining() const { return length() - steps_; }
+
+  // Moves `k` tiles on at once (at most remaining()), landing where k calls of next() would.
+  void skip(uint64_t k) {
+    if (k == 0) return;
+    using i128 = __int128;
+    const uint64_t t = steps_ + k;
+    const bool x_major = dx_ >= dy_;
+    const i128 minor = minor_moves(t, length(), static_cast<uint64_t>(x_major ? dy_ : dx_));
+    const i128 along_x = x_major ? i128{t} : minor;
+    const i128 along_y = x_major ? minor : i128{t};
+    x_ = static_cast<int64_t>(x0_ + sx_ * along_x);
+    y_ = static_cast<int64_t>(y0_ + sy_ * along_y);
+    err_ = static_cast<int64_t>(i128{dx_} - dy_ - along_x * dy_ + along_y * dx_);
+    steps_ = t;
+  }
 
   // Moves to the next tile of the line and returns it; only while !done().
   Pos next() {
@@ -75,7 +99,7 @@ class LineWalk {
   }
 
  private:
-  int64_t x_, y_, x1_, y1_, dx_, dy_, sx_, sy_, err_;
+  int64_t x0_, y0_, x_, y_, x1_, y1_, dx_, dy_, sx_, sy_, err_;
   uint64_t steps_ = 0;
 };
 
