@@ -30,16 +30,37 @@ bool Room::walkable(int64_t x, int64_t y) const {
 }
 
 bool Room::sight(int64_t from_x, int64_t from_y, int64_t to_x, int64_t to_y) const {
-  // Scripts and servers hand in any 32-bit tiles; a tile beyond that cannot be in a room anyway.
+  // Scripts and servers hand in 32-bit tiles; a tile beyond that cannot be in a room anyway.
   auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-  if (!fits(from_x) || !fits(from_y) || !fits(to_x) || !fits(to_y)) return true;
+  if (!fits(from_x) || !fits(from_y) || !fits(to_x) || !fits(to_y) || width <= 0 || height <= 0) return true;
   LineWalk walk({static_cast<int32_t>(from_x), static_cast<int32_t>(from_y)},
                 {static_cast<int32_t>(to_x), static_cast<int32_t>(to_y)});
-  // Walked, not built: once the line has passed the room on either axis it never comes back.
-  auto gone = [&](int64_t v, int32_t s, int64_t size) { return (v < 0 && s <= 0) || (v >= size && s >= 0); };
+  const uint64_t length = walk.length();
+  const bool x_major = walk.dx() >= walk.dy();
+  const uint64_t minor = x_major ? walk.dy() : walk.dx();
+
+  // The line is walked, never built, and only over the room: both coordinates move one way, so
+  // the first step at which each has come into the room's range can be worked out directly.
+  auto entry = [&](int64_t c0, int32_t s, int64_t size, bool major) -> std::optional<uint64_t> {
+    if (c0 >= 0 && c0 < size) return 0;
+    if (s == 0 || (c0 < 0 && s < 0) || (c0 >= size && s > 0)) return std::nullopt;
+    const uint64_t moves = static_cast<uint64_t>(c0 < 0 ? -c0 : c0 - (size - 1));
+    if (major) return moves;
+    using u128 = unsigned __int128;
+    const u128 need = 2 * u128{length} * moves - length;  // minor_moves(k) ≥ moves
+    return static_cast<uint64_t>((need + 2 * u128{minor} - 1) / (2 * u128{minor}));
+  };
+  const auto ex = entry(from_x, walk.sx(), width, x_major);
+  const auto ey = entry(from_y, walk.sy(), height, !x_major);
+  if (!ex || !ey) return true;
+  const uint64_t first = std::max(*ex, *ey);
+  if (first >= length) return true;  // only the target is left, and it never blocks
+  walk.skip(first == 0 ? 0 : first - 1);
+
+  auto gone = [](int64_t v, int32_t s, int64_t size) { return (v < 0 && s <= 0) || (v >= size && s >= 0); };
   while (!walk.done()) {
     const Pos p = walk.next();
-    if (walk.done()) break;  // the target never blocks
+    if (walk.done()) break;
     if (inside(p.x, p.y)) {
       if (rooms::blocks_sight(terrain(p.x, p.y))) return false;
     } else if (gone(p.x, walk.sx(), width) || gone(p.y, walk.sy(), height)) {
