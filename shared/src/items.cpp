@@ -17,9 +17,9 @@ namespace {
 constexpr double U32_TOP = 4294967295.0;
 
 // A 64-bit product into 0..4294967295, then up to the next integer.
-uint32_t ceil_u32(double x) { return static_cast<uint32_t>(std::ceil(std::clamp(x, 0.0, U32_TOP))); }
+uint32_t ceil_u32(double x) { return num::sat_cast<uint32_t>(std::ceil(std::clamp(x, 0.0, U32_TOP))); }
 // ⌊x + 0.5⌋ of the clamped product.
-uint32_t round_u32(double x) { return static_cast<uint32_t>(std::floor(std::clamp(x, 0.0, U32_TOP) + 0.5)); }
+uint32_t round_u32(double x) { return num::sat_cast<uint32_t>(std::floor(std::clamp(x, 0.0, U32_TOP) + 0.5)); }
 
 // Per forge step k = 1..5 (index k − 1).
 constexpr double STEP_A[5] = {1.6, 2.56, 4.096, 6.5536, 10.48576};

@@ -104,9 +104,13 @@ TEST(ItemStats, HealingNeverPassesTheCap) {
   for (const ItemBase& row : bases())
     for (Tier t : ALL_TIERS) {
       const ItemStats s = rank_stats(row, t);
-      if (t != Tier::Plain) EXPECT_LE(s.healing, 150) << row.name;
+      if (t != Tier::Plain) {
+        EXPECT_LE(s.healing, 150) << row.name;
+      }
       EXPECT_GE(s.stats.force, row.bonus.force);
-      if (row.slot != Slot::Helm && row.slot != Slot::Hand) EXPECT_EQ(s.armor, row.armor) << row.name;
+      if (row.slot != Slot::Helm && row.slot != Slot::Hand) {
+        EXPECT_EQ(s.armor, row.armor) << row.name;
+      }
     }
   // Pilgrim's Crown, healing 20: 32, 52, 82, 132, then capped.
   EXPECT_EQ(item(87, Tier::Sunforged).stats().healing, 82);
