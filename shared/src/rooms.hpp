@@ -141,6 +141,14 @@ struct Room {
   friend bool operator==(const Room&, const Room&) = default;
 };
 
+// One sea crossing.
+struct Crossing {
+  Pos arrival;  // the destination dock's arrival tile
+  RoomId room;
+  AreaId area;
+  friend bool operator==(const Crossing&, const Crossing&) = default;
+};
+
 // One row of the hand-drawn map table.
 struct HandDrawn {
   std::string_view name;
@@ -238,12 +246,7 @@ inline auto waystones() {
   return std::views::filter(rooms(), [](const Room& r) { return r.windgate_spot().has_value(); });
 }
 
-struct Crossing {
-  Pos arrival;  // the destination dock's arrival tile
-  RoomId room;
-  AreaId area;
-  friend bool operator==(const Crossing&, const Crossing&) = default;
-};
+using tarvoln::Crossing;
 // Where a ship sails from a docked room: every docked room of another area, by area.
 std::vector<Crossing> crossings(RoomId from);
 
