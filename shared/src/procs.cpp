@@ -85,7 +85,11 @@ std::string percent_text(float fraction) {
 
 std::string tooltip(ItemBaseId base) {
   const ProcDef* def = proc_of(base);
-  if (!def) return "";
+  return def ? tooltip(*def) : std::string();
+}
+
+std::string tooltip(const ProcDef& proc) {
+  const ProcDef* def = &proc;
   const std::string head = fmt::format("{}: {} chance {}, every {} s at most.", def->name, percent_text(def->chance),
                                        trigger_text(def->trigger), def->cooldown / 10);
 
@@ -95,7 +99,7 @@ std::string tooltip(ItemBaseId base) {
   };
   struct Effects {
     Effect operator()(const E::Sleet& e) const {
-      const std::string others = e.count == 2 ? std::string("creature") : fmt::format("{} creatures", e.count - 1);
+      const std::string others = e.count == 2 ? std::string("creature") : fmt::format("{} creatures", e.count == 0 ? 0 : e.count - 1);
       const float lone = e.share * e.lone;
       return {fmt::format("Sleet falls on your target and the {} nearest it, {} of your max Mana split between them "
                           "({} on one alone).",

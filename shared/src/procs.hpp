@@ -80,6 +80,7 @@ std::string percent_text(float fraction);
 
 // Empty for a base without a proc.
 std::string tooltip(ItemBaseId base);
+std::string tooltip(const ProcDef& def);
 // One proc event as the server reports it; empty for a base without a proc.
 std::string log_line(ItemBaseId base, uint64_t struck, uint32_t healed, uint32_t mana, uint32_t finished, bool lucky,
                      bool wild);

@@ -86,6 +86,19 @@ TEST(Procs, Tooltips) {
   for (const auto& c : cases) EXPECT_EQ(procs::tooltip(ItemBaseId{c.base}), c.text) << c.base;
 }
 
+TEST(Procs, SleetCountsOthersWithoutWrapping) {
+  procs::ProcDef def = *procs::proc_of(ItemBaseId{71});
+  auto sleet = std::get<procs::ProcEffect::Sleet>(def.effect.value);
+  for (auto [count, others] : {std::pair<size_t, const char*>{0, "the 0 creatures"}, {1, "the 0 creatures"},
+                               {3, "the 2 creatures"}}) {
+    sleet.count = count;
+    def.effect.value = sleet;
+    EXPECT_NE(procs::tooltip(def).find(std::string("Sleet falls on your target and ") + others + " nearest it"),
+              std::string::npos)
+        << count;
+  }
+}
+
 TEST(Procs, LogLines) {
   struct Case {
     uint16_t base;
