@@ -202,8 +202,9 @@ constexpr std::array<int8_t, 128> TERRAIN_OF = [] {
 constexpr std::pair<char, uint16_t> NPC_GLYPHS[] = {{'N', 1}, {'B', 2}, {'K', 3}, {'G', 4}, {'C', 5}, {'E', 6}};
 
 // One Unicode character per element: 0 for anything outside ASCII, which the table never holds.
-std::vector<char> characters(std::string_view line) {
-  std::vector<char> out;
+std::string characters(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
   for (unsigned char b : line) {
     if ((b & 0xC0) == 0x80) continue;  // continuation byte of the character before
     out.push_back(b < 0x80 ? static_cast<char>(b) : '\0');
@@ -219,7 +220,7 @@ void must_equal(std::string_view room, std::string_view what, A a, B b) {
 }  // namespace
 
 Room parse_hand_drawn(const HandDrawn& row, std::span<const HandMouth> hand_mouths, const MouthShapes& shapes) {
-  std::vector<std::vector<char>> lines;
+  std::vector<std::string> lines;
   size_t width = 0;
   for (auto line : row.lines) {
     lines.push_back(characters(line));
@@ -238,7 +239,7 @@ Room parse_hand_drawn(const HandDrawn& row, std::span<const HandMouth> hand_mout
   room.height = static_cast<int32_t>(height);
   room.tiles.assign(width * height, Terrain::Void);
 
-  std::vector<bool> mouth_tile(width * height, false);
+  std::vector<uint8_t> mouth_tile(width * height, 0);
   size_t mouth_tiles = 0;
   std::vector<Pos> anchors, stones;
   for (size_t y = 0; y < height; ++y) {
@@ -255,7 +256,7 @@ Room parse_hand_drawn(const HandDrawn& row, std::span<const HandMouth> hand_mout
         case 'U': room.well = p; break;
         case 'Q': room.gate = p; break;
         case 'M': anchors.push_back(p); [[fallthrough]];
-        case 'm': mouth_tile[i] = true; ++mouth_tiles; break;
+        case 'm': mouth_tile[i] = 1; ++mouth_tiles; break;
         case 'S': stones.push_back(p); break;
         default:
           for (auto [glyph, npc] : NPC_GLYPHS)

@@ -1,6 +1,7 @@
 // The tiles of one cave room, grown from the cave's random stream. Every draw, its order and its
 // arithmetic are fixed: one draw more or less changes every later room of the cave.
 #include <algorithm>
+#include <bit>
 
 #include "fault.hpp"
 #include "rooms.hpp"
@@ -15,25 +16,51 @@ constexpr Pos CENTRE{12, 6};
 constexpr size_t idx(int32_t x, int32_t y) { return static_cast<size_t>(y * W + x); }
 constexpr bool interior(int32_t x, int32_t y) { return x >= 1 && x <= 22 && y >= 1 && y <= 11; }
 
-// Reach of a flood through walkable tiles from the marked seeds; `seen` holds the seeds on entry.
-size_t flood(const CaveGrid& tiles, std::array<bool, CAVE_TILES>& seen, std::array<uint16_t, CAVE_TILES>& stack,
-             size_t top) {
-  size_t reached = top;
-  while (top > 0) {
-    const uint16_t i = stack[--top];
-    const int32_t x = i % W, y = i / W;
-    for (Dir d : ALL_DIRS) {
-      const auto [dx, dy] = step_of(d);
-      const int32_t nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= W || ny >= H) continue;
-      const size_t n = idx(nx, ny);
-      if (seen[n] || !is_walkable(tiles[n])) continue;
-      seen[n] = true;
-      stack[top++] = static_cast<uint16_t>(n);
-      ++reached;
-    }
+// One bit per tile, a row to a word: bit x of row y is the tile (x, y).
+using Rows = std::array<uint32_t, H>;
+
+Rows walkable_rows(const CaveGrid& tiles) {
+  Rows m{};
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x)
+      m[y] |= static_cast<uint32_t>(is_walkable(tiles[idx(x, y)])) << x;
+  return m;
+}
+
+// Spreads the bits of `r` along the runs of `m` that hold them, both ways.
+uint32_t fill_row(uint32_t r, uint32_t m) {
+  uint32_t up = r, pu = m, down = r, pd = m;
+  for (int shift = 1; shift < 32; shift *= 2) {
+    up |= pu & (up << shift);
+    pu &= pu << shift;
+    down |= pd & (down >> shift);
+    pd &= pd >> shift;
   }
-  return reached;
+  return up | down;
+}
+
+// Every tile of `m` that a 4-neighbour flood from `reach` (a subset of `m`) gets to.
+Rows flood(Rows reach, const Rows& m) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    auto visit = [&](int32_t y) {
+      uint32_t r = reach[y];
+      if (y > 0) r |= reach[y - 1] & m[y];
+      if (y + 1 < H) r |= reach[y + 1] & m[y];
+      r = fill_row(r, m[y]);
+      changed = changed || r != reach[y];
+      reach[y] = r;
+    };
+    for (int32_t y = 0; y < H; ++y) visit(y);
+    for (int32_t y = H - 1; y >= 0; --y) visit(y);
+  }
+  return reach;
+}
+
+int count(const Rows& rows) {
+  int n = 0;
+  for (uint32_t r : rows) n += std::popcount(r);
+  return n;
 }
 
 // Ring around a tile, clockwise from above; consecutive entries touch along an edge.
@@ -87,7 +114,9 @@ Pos towards_centre(Pos p, bool row_first) {
   return p.y != CENTRE.y ? along_y() : along_x();
 }
 
-void base_shape(CaveGrid& tiles) {
+// Void corners, a cliff border and grass inside: what every room starts from.
+constexpr CaveGrid BASE = [] {
+  CaveGrid tiles{};
   for (int32_t y = 0; y < H; ++y)
     for (int32_t x = 0; x < W; ++x) {
       const int32_t d = std::min(x, 23 - x);
@@ -98,7 +127,8 @@ void base_shape(CaveGrid& tiles) {
       else t = Terrain::Cliff;
       tiles[idx(x, y)] = t;
     }
-}
+  return tiles;
+}();
 
 Pos moved(int32_t x, int32_t y, uint64_t draw) {
   const auto [dx, dy] = step_of(static_cast<Dir>(draw & 3));
@@ -108,17 +138,14 @@ Pos moved(int32_t x, int32_t y, uint64_t draw) {
 }  // namespace
 
 bool connected(const CaveGrid& tiles) {
-  std::array<bool, CAVE_TILES> seen{};
-  std::array<uint16_t, CAVE_TILES> stack;
-  size_t walkable = 0, first = CAVE_TILES;
-  for (size_t i = 0; i < CAVE_TILES; ++i)
-    if (is_walkable(tiles[i])) {
-      if (walkable++ == 0) first = i;
+  const Rows m = walkable_rows(tiles);
+  Rows seed{};
+  for (int32_t y = 0; y < H; ++y)
+    if (m[y]) {
+      seed[y] = m[y] & (~m[y] + 1);  // the first walkable tile by index
+      break;
     }
-  if (walkable == 0) return true;
-  seen[first] = true;
-  stack[0] = static_cast<uint16_t>(first);
-  return flood(tiles, seen, stack, 1) == walkable;
+  return count(flood(seed, m)) == count(m);
 }
 
 void place(CaveGrid& tiles, int32_t x, int32_t y, Terrain t) {
@@ -131,47 +158,44 @@ void place(CaveGrid& tiles, int32_t x, int32_t y, Terrain t) {
 }
 
 void dry_thin_water(CaveGrid& tiles) {
-  auto wet = [&](int32_t x, int32_t y) {
-    const Terrain t = tiles[idx(x, y)];
-    return t == Terrain::Water || t == Terrain::Bridge;
-  };
-  auto in_wet_block = [&](int32_t x, int32_t y) {
-    for (int32_t bx = x - 1; bx <= x; ++bx)
-      for (int32_t by = y - 1; by <= y; ++by)
-        if (bx >= 0 && by >= 0 && bx + 1 < W && by + 1 < H && wet(bx, by) && wet(bx + 1, by) && wet(bx, by + 1) &&
-            wet(bx + 1, by + 1))
-          return true;
-    return false;
-  };
-  std::array<bool, CAVE_TILES> dried{};
-  std::vector<size_t> dry;
+  Rows wet{};
   for (int32_t y = 0; y < H; ++y)
     for (int32_t x = 0; x < W; ++x)
-      if (wet(x, y) && !in_wet_block(x, y)) dry.push_back(idx(x, y));
-  if (dry.empty()) return;
-  for (size_t i : dry) {
-    tiles[i] = tiles[i] == Terrain::Bridge ? Terrain::Path : Terrain::Grass;
-    dried[i] = true;
+      if (tiles[idx(x, y)] == Terrain::Water || tiles[idx(x, y)] == Terrain::Bridge) wet[y] |= 1u << x;
+  // Bit x of block[y]: the 2 × 2 block with (x, y) at its top left is all wet.
+  Rows block{};
+  for (int32_t y = 0; y + 1 < H; ++y) {
+    const uint32_t both = wet[y] & wet[y + 1];
+    block[y] = both & (both >> 1);
   }
-  std::array<bool, CAVE_TILES> seen{};
-  std::array<uint16_t, CAVE_TILES> stack;
-  size_t top = 0;
-  for (size_t i = 0; i < CAVE_TILES; ++i)
-    if (tiles[i] == Terrain::Path && !dried[i]) {
-      seen[i] = true;
-      stack[top++] = static_cast<uint16_t>(i);
+  Rows thin{};
+  bool any = false;
+  for (int32_t y = 0; y < H; ++y) {
+    uint32_t covered = block[y] | (block[y] << 1);
+    if (y > 0) covered |= block[y - 1] | (block[y - 1] << 1);
+    thin[y] = wet[y] & ~covered;
+    any = any || thin[y] != 0;
+  }
+  if (!any) return;
+
+  Rows seed{};
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x) {
+      Terrain& t = tiles[idx(x, y)];
+      if (thin[y] >> x & 1) t = t == Terrain::Bridge ? Terrain::Path : Terrain::Grass;
+      else if (t == Terrain::Path) seed[y] |= 1u << x;
     }
-  flood(tiles, seen, stack, top);
-  for (size_t i : dry)
-    if (!seen[i]) tiles[i] = Terrain::Boulder;
+  const Rows reached = flood(seed, walkable_rows(tiles));
+  for (int32_t y = 0; y < H; ++y)
+    for (uint32_t left = thin[y] & ~reached[y]; left; left &= left - 1)
+      tiles[idx(std::countr_zero(left), y)] = Terrain::Boulder;
 }
 
 std::vector<Terrain> generate_tiles(Rng& rng, std::span<const Pos> exits) {
   for (Pos e : exits)
     if (e.x < 0 || e.y < 0 || e.x >= W || e.y >= H) content_fault("every exit lies inside its room");
 
-  CaveGrid tiles;
-  base_shape(tiles);
+  CaveGrid tiles = BASE;
 
   for (Pos e : exits) {
     tiles[idx(e.x, e.y)] = Terrain::Path;
