@@ -420,10 +420,20 @@ namespace {
 std::string side(RoomId from, Pos tile) {
   const Room* r = find_room(from);
   if (!r) return "next";
-  if (tile.x <= 0) return "west";
-  if (int64_t{tile.x} >= int64_t{r->width} - 1) return "east";
-  if (tile.y <= 0) return "north";
-  return "south";
+  const int64_t x = tile.x, y = tile.y;
+  const int64_t right = int64_t{r->width} - 1, bottom = int64_t{r->height} - 1;
+  if (x <= 0) return "west";
+  if (x >= right) return "east";
+  if (y <= 0) return "north";
+  if (y >= bottom) return "south";
+  // A way that is no edge tile (the orchard gate stands one row in from the top) is named by the
+  // edge it is nearest, in the order above on ties.
+  const int64_t gaps[4] = {x, right - x, y, bottom - y};
+  static constexpr const char* words[4] = {"west", "east", "north", "south"};
+  size_t best = 0;
+  for (size_t i = 1; i < 4; ++i)
+    if (gaps[i] < gaps[best]) best = i;
+  return words[best];
 }
 
 std::string room_name(RoomId id) {

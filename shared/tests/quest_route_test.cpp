@@ -269,7 +269,7 @@ TEST(Route, TheOrchardGateLeadsToTheKeepfield) {
   auto in = walk(WICKHAVEN, targets(where_for(step_of(31, 0)), WICKHAVEN, 1));
   ASSERT_TRUE(in.has_value());
   EXPECT_EQ(*in, legs({Leg{Leg::Exit{WICKHAVEN, KEEPFIELD, {18, 1}}}}));
-  EXPECT_EQ(leg_text(in->front()), "Take the south exit to The Keepfield");
+  EXPECT_EQ(leg_text(in->front()), "Take the north exit to The Keepfield");
   EXPECT_EQ(marker(WICKHAVEN, *in), (Pos{18, 1}));
 
   auto from_mossreach = walk(MOSSREACH, {KEEPFIELD});
@@ -280,6 +280,7 @@ TEST(Route, TheOrchardGateLeadsToTheKeepfield) {
   auto out = walk(KEEPFIELD, {WICKHAVEN});
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(*out, legs({Leg{Leg::Exit{KEEPFIELD, WICKHAVEN, {12, 1}}}}));
+  EXPECT_EQ(leg_text(out->front()), "Take the north exit to Wickhaven Dock");
 }
 
 TEST(Route, LegTexts) {
