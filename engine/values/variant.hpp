@@ -69,6 +69,7 @@ class StringName {
   StringName() = default;
   StringName(const char* utf8) : text_(utf8) {}
   StringName(std::string_view utf8) : text_(utf8) {}
+  StringName(const std::string& utf8) : text_(utf8) {}
   explicit StringName(String text) : text_(std::move(text)) {}
 
   const String& text() const { return text_; }
@@ -264,6 +265,7 @@ class Variant {
   }
 
   const Storage& storage() const { return data_; }
+  Storage& storage() { return data_; }
 
   // Deep, order-sensitive equality: same type and same contents (typed containers only equal
   // containers of the same element types). NaN equals NaN, so that values can be keys.
