@@ -1,5 +1,7 @@
 #include "pack.hpp"
 
+#include "armor.hpp"
+
 #include <algorithm>
 
 namespace tarvoln::pack {
@@ -14,10 +16,8 @@ using items::Tier;
 
 bool plain(const Item& item) { return item.tier == Tier::Plain && item.mark == Mark::Unmarked; }
 
-// Starter chests (33 to 35) and armor questline pieces (40 to 54) are never given up for motes.
-bool kept_armor(ItemBaseId base) {
-  return (base.value >= 33 && base.value <= 35) || (base.value >= 40 && base.value <= 54);
-}
+// Starter chests and armor questline pieces are never given up for motes.
+bool kept_armor(ItemBaseId base) { return armor::is_starter(base) || armor::is_questline(base); }
 
 bool deposits(const Item& item, const AutoDeposit& auto_deposit, uint8_t wisp) {
   return wisp >= 4 && auto_deposit.contains(item.base);
