@@ -254,6 +254,10 @@ TEST(CaveTiles, DryingThinWater) {
   at(g, 15, 9) = Terrain::Bridge;               // a dried bridge is no source of the flood
   for (Pos t : {Pos{14, 9}, Pos{16, 9}, Pos{15, 8}, Pos{15, 10}}) at(g, t.x, t.y) = Terrain::Boulder;
   for (int x = 0; x < 2; ++x) at(g, x, 0) = Terrain::Water, at(g, x, 1) = Terrain::Water;  // a block in the corner
+  // A pocket of grass walled off from the paths: its thin water dries, out of the paths' reach.
+  for (int x = 18; x <= 21; ++x) at(g, x, 9) = Terrain::Tree, at(g, x, 11) = Terrain::Tree;
+  at(g, 18, 10) = Terrain::Tree, at(g, 21, 10) = Terrain::Tree;
+  at(g, 19, 10) = Terrain::Grass, at(g, 20, 10) = Terrain::Water;
 
   rooms::dry_thin_water(g);
   EXPECT_EQ(at(g, 3, 5), Terrain::Water);
@@ -267,6 +271,8 @@ TEST(CaveTiles, DryingThinWater) {
   EXPECT_EQ(at(g, 15, 9), Terrain::Boulder);
   EXPECT_EQ(at(g, 0, 0), Terrain::Water);
   EXPECT_EQ(at(g, 1, 1), Terrain::Water);
+  EXPECT_EQ(at(g, 19, 10), Terrain::Grass);
+  EXPECT_EQ(at(g, 20, 10), Terrain::Boulder);
 }
 
 // Written from a second reading of the generator's rules and worked through by hand for the first

@@ -75,7 +75,9 @@ uint64_t draws_by_formula(Rng rng) {
 }
 
 // The walk's own draws, abandoned attempts included; leaves the stream where the names take over.
-void skip_walk(Rng& rng, uint32_t n) {
+// Gives the number of attempts abandoned.
+int skip_walk(Rng& rng, uint32_t n) {
+  int stuck = 0;
   std::vector<Pos> path{{0, 0}};
   while (path.size() < n) {
     std::vector<Pos> next;
@@ -83,9 +85,10 @@ void skip_walk(Rng& rng, uint32_t n) {
       const Pos c{path.back().x + step_of(d).dx, path.back().y + step_of(d).dy};
       if (c.x >= 0 && std::find(path.begin(), path.end(), c) == path.end()) next.push_back(c);
     }
-    if (next.empty()) path.assign(1, Pos{0, 0});
+    if (next.empty()) path.assign(1, Pos{0, 0}), ++stuck;
     else path.push_back(next[rng.next() % next.size()]);
   }
+  return stuck;
 }
 
 }  // namespace
@@ -235,6 +238,19 @@ TEST(World, WalkCaveEdges) {
   const std::set<std::string> first_two = {made[0].name, made[1].name};
   EXPECT_EQ(first_two, (std::set<std::string>{"Alpha", "Beta"}));
   for (size_t f = 2; f < 6; ++f) EXPECT_EQ(made[f].name, "Sunward " + std::to_string(f + 1));
+
+  // A long walk gets stuck and starts over; the stream runs on without a draw of its own.
+  CaveDef longer = real_cave(5);
+  longer.rooms = 120;
+  longer.room_names = {};
+  Rng walk_rng{longer.seed};
+  Rng replay{longer.seed};
+  const auto long_walk = rooms::generate_path(registry::registry(), longer, walk_rng, out);
+  EXPECT_GT(skip_walk(replay, 120), 0);
+  std::vector<Pos> exits;
+  for (const auto& e : long_walk[0].exits) exits.push_back(e.pos);
+  EXPECT_EQ(rooms::generate_tiles(replay, exits), long_walk[0].tiles);
+  EXPECT_EQ(long_walk[119].name, "Mossreach Hollows 120");
 
   CaveDef floors = real_cave(1);
   floors.room_names = {};
