@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <deque>
 
 #include "caves.hpp"
 #include "fault.hpp"

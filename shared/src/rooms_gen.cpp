@@ -2,6 +2,7 @@
 // arithmetic are fixed: one draw more or less changes every later room of the cave.
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 
 #include "fault.hpp"
 #include "rooms.hpp"
