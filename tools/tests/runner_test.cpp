@@ -1,0 +1,148 @@
+// The built runner on the engine's test extension, as a shell would run it.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Outcome run(std::vector<std::string> args, const std::string& input = "") {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("tarvoln_runner_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "in") << input;
+  args.insert(args.begin(), {RUNNER, "--extension", TEST_EXTENSION_CONFIG});
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open((dir / "in").c_str(), O_RDONLY);
+    int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+  std::filesystem::remove_all(dir);
+  return o;
+}
+
+TEST(Runner, CallPrintsTheResultAsOneJsonValue) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"call", "TestNode", "echo_int", "3.0"}, "3\n"},
+      {{"call", "TestNode", "echo_float", "3"}, "3.0\n"},
+      {{"call", "TestNode", "sum", "2", "-5"}, "-3\n"},
+      {{"call", "TestNode", "add", "4"}, "4\n"},
+      {{"call", "TestNode", "set_label", "\"x\""}, "null\n"},
+      {{"call", "TestNode", "echo_string", "\"– × ·\""}, "\"– × ·\"\n"},
+      {{"call", "TestNode", "echo_vector2i", R"({"Vector2i": [1, -2]})"}, "{\"Vector2i\":[1,-2]}\n"},
+      {{"call", "TestNode", "echo_rect2i", R"({"Rect2i": [1, 2, 3, 4]})"}, "{\"Rect2i\":[1,2,3,4]}\n"},
+      {{"call", "TestNode", "echo_names", R"(["a", "b"])"}, "{\"PackedStringArray\":[\"a\",\"b\"]}\n"},
+      {{"call", "TestNode", "echo_ints", R"({"PackedInt32Array": [7]})"}, "{\"PackedInt32Array\":[7]}\n"},
+      {{"call", "TestNode", "echo_name", R"({"StringName": "n"})"}, "{\"StringName\":\"n\"}\n"},
+      {{"call", "TestNode", "echo_dict", R"({"b": 1, "a": [true, null, 2.5]})"}, "{\"b\":1,\"a\":[true,null,2.5]}\n"},
+      {{"call", "TestNode", "take_dict", R"({"z": 0, "y": 1})"}, "[\"z\",\"y\"]\n"},
+      {{"call", "TestNode", "greeting", "\"you\""}, "\"hello you\"\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.code, 0) << c.args[2] << ": " << o.err;
+    EXPECT_EQ(o.out, c.out) << c.args[2];
+  }
+}
+
+TEST(Runner, AFailedCallSaysWhyOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"call", "TestNode", "echo_int", "\"3\""}, 1, "argument 0 should be int but is String"},
+      {{"call", "TestNode", "add"}, 1, "expected 1 arguments, got 0"},
+      {{"call", "TestNode", "fail_after", "1"}, 1, "TestNode.fail_after: deliberate fault"},
+      {{"call", "TestNode", "nope"}, 1, "TestNode has no method 'nope'"},
+      {{"call", "NoClass", "x"}, 1, "unknown class 'NoClass'"},
+      {{"call", "TestNode", "echo_int", "{oops"}, 2, "argument 0:"},
+      {{"call", "TestNode", "echo_vector2i", R"({"Vector2i": [1]})"}, 2, "Vector2i needs an array of 2"},
+      {{"call"}, 2, "usage:"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = run(c.args);
+    EXPECT_EQ(o.code, c.code) << c.said;
+    EXPECT_EQ(o.out, "") << c.said;
+    EXPECT_THAT(o.err, HasSubstr(c.said));
+  }
+}
+
+TEST(Runner, ASessionPrintsResultsAndSignalsInOrder) {
+  Outcome o = run({"session", "TestNode"}, R"({"call": "add", "args": [5]}
+{"call": "ping", "args": [7]}
+
+{"frames": 2, "delta": 0.5}
+{"sleep_ms": 1}
+{"call": "echo_int", "args": ["x"]}
+{"call": "move_by", "args": [{"Vector2i": [2, 3]}]}
+{"call": "shape"}
+{"call": "count"}
+)");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out,
+            R"({"result":5}
+{"signal":"pinged","args":[7]}
+{"result":6}
+{"signal":"ticked","args":[1,0.5]}
+{"signal":"ticked","args":[2,0.5]}
+{"error":"TestNode.echo_int: argument 0 should be int but is String"}
+{"result":{"Vector2i":[2,3]}}
+{"signal":"shaped","args":[{"Vector2i":[2,3]},{"x":1},["a",2],false]}
+{"signal":"labelled","args":["",{"PackedStringArray":["one","two"]}]}
+{"result":null}
+{"result":6}
+)");
+  EXPECT_THAT(o.err, HasSubstr("WARNING: test extension loaded"));
+}
+
+TEST(Runner, ABadSessionLineIsReportedAndTheRestRuns) {
+  Outcome o = run({"session", "TestNode"}, "{\"call\": \"add\", \"args\": [1]}\nnot json\n{\"jump\": 1}\n"
+                                           "{\"call\": \"add\", \"args\": [1]}\n");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, "{\"result\":1}\n{\"result\":2}\n");
+  EXPECT_THAT(o.err, HasSubstr("line 2:"));
+  EXPECT_THAT(o.err, HasSubstr("line 3: expected \"call\", \"frames\" or \"sleep_ms\""));
+}
+
+}  // namespace
