@@ -194,6 +194,16 @@ TEST(Loading, TheLibraryRefusesAnOlderEngineOrAMissingFunction) {
   EXPECT_TRUE(newer.load(CONFIG));
 }
 
+TEST(Loading, TheLibraryReadsWhetherTheEngineRunsAsTheEditor) {
+  for (bool editor : {false, true}) {
+    host::Options o;
+    o.editor_hint = editor;
+    Host host(o);
+    ASSERT_TRUE(host.load(CONFIG));
+    EXPECT_EQ(host.call_static("TestNode", "in_editor", {}).value, Variant(editor));
+  }
+}
+
 TEST(Loading, MessagesWhileLoadingWaitForTheMainLoop) {
   Host host;
   ASSERT_TRUE(host.load(CONFIG));
@@ -243,6 +253,16 @@ TEST_F(Extension, ABaseFreedDuringConstructionFailsTheCreate) {
   EXPECT_TRUE(any_contains(host.errors(), "Cannot construct Base; was object freed during initialization?"));
   EXPECT_EQ(host.objects().size(), before);
   EXPECT_EQ(ok("live_records"), Variant(1));  // the half-built record was dropped
+}
+
+TEST_F(Extension, AFaultInTheConstructorLeavesNoObjectBehind) {
+  ok("fail_next_create");
+  size_t before = host.objects().size();
+  EXPECT_EQ(host.create("TestNode"), 0u);
+  EXPECT_TRUE(any_contains(host.errors(), "TestNode create: refused as asked"));
+  EXPECT_EQ(host.objects().size(), before);  // the base object went too
+  EXPECT_EQ(ok("live_records"), Variant(1));
+  EXPECT_NE(host.create("TestNode"), 0u);
 }
 
 TEST_F(Extension, UnloadingFreesTheRemainingNodes) {

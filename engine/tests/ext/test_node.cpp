@@ -6,9 +6,16 @@ namespace tarvoln::test_ext {
 
 namespace {
 int64_t g_live = 0;
+bool g_fail_next_create = false;
 }
 
-TestNode::TestNode(binding::ObjectHandle b) : base(b), born_msec(binding::ticks_msec()) { ++g_live; }
+TestNode::TestNode(binding::ObjectHandle b) : base(b), born_msec(binding::ticks_msec()) {
+  if (g_fail_next_create) {
+    g_fail_next_create = false;
+    throw std::runtime_error("refused as asked");
+  }
+  ++g_live;
+}
 TestNode::~TestNode() { --g_live; }
 
 int64_t TestNode::add(int64_t amount) { return counter += amount; }
@@ -84,6 +91,8 @@ int64_t TestNode::sum(int64_t a, int64_t b) { return a + b; }
 int64_t TestNode::live_records() { return g_live; }
 void TestNode::warn(const String& text) { binding::print_warning(text.utf8()); }
 void TestNode::static_fault() { throw std::runtime_error("static fault"); }
+bool TestNode::in_editor() { return binding::runs_as_editor(); }
+void TestNode::fail_next_create() { g_fail_next_create = true; }
 
 namespace {
 
@@ -118,6 +127,8 @@ const binding::MethodTable<TestNode> METHODS{1, {
     method<&TestNode::live_records>("live_records"),
     method<&TestNode::warn>("warn", "text"),
     method<&TestNode::static_fault>("static_fault"),
+    method<&TestNode::in_editor>("in_editor"),
+    method<&TestNode::fail_next_create>("fail_next_create"),
     method<&TestNode::echo_int>("echo_int", "v"),
     method<&TestNode::echo_float>("echo_float", "v"),
     method<&TestNode::echo_bool>("echo_bool", "v"),

@@ -57,6 +57,8 @@ struct TestNode {
   static int64_t live_records();
   static void warn(const String& text);
   static void static_fault();
+  static bool in_editor();
+  static void fail_next_create();
   static int64_t echo_int(int64_t v) { return v; }
   static double echo_float(double v) { return v; }
   static bool echo_bool(bool v) { return v; }
