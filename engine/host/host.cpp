@@ -58,7 +58,10 @@ std::string describe_error(const ClassInfo& cls, std::string_view method, const 
       std::string given = e.argument >= 0 && static_cast<size_t>(e.argument) < args.size()
                               ? given_type(args[e.argument])
                               : "?";
-      if (given != expected && given.rfind(expected, 0) == 0) expected = "untyped " + expected;
+      const Variant* arg = e.argument >= 0 && static_cast<size_t>(e.argument) < args.size() ? &args[e.argument] : nullptr;
+      bool typed = arg && ((arg->is<Array>() && arg->get<Array>().is_typed()) ||
+                           (arg->is<Dictionary>() && arg->get<Dictionary>().is_typed()));
+      if (typed) expected = "untyped " + expected;
       return name + ": argument " + std::to_string(e.argument) + " should be " + expected + " but is " + given;
     }
     case iface::CallErrorCode::InstanceIsNull: return name + " needs an instance";
@@ -304,6 +307,8 @@ Variant Host::Impl::emit(HostObject& obj, const std::vector<Variant>& args, ifac
     error("signal '" + name + "' of " + obj.class_name + " emitted with (" + got + "), not as declared");
   }
   emissions.push_back({obj.id, name, payload});
+  // The emitter stays alive until its handlers are done: frees they ask for are deferred.
+  CallScope scope(*this, &obj);
   std::vector<Connection> snapshot;
   for (const auto& c : obj.connections) {
     if (c.signal == name) snapshot.push_back(c);
