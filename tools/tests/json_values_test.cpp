@@ -10,7 +10,7 @@ using run::to_json;
 
 namespace {
 
-TEST(JsonValues, EachTypeHasItsForm) {
+TEST(RunJson, EachTypeHasItsForm) {
   const std::pair<Variant, std::string> cases[] = {
       {Variant(), "null"},
       {true, "true"},
@@ -35,7 +35,7 @@ TEST(JsonValues, EachTypeHasItsForm) {
   }
 }
 
-TEST(JsonValues, ReadsIntegersAndRealsApart) {
+TEST(RunJson, ReadsIntegersAndRealsApart) {
   EXPECT_EQ(from_json(Json::parse("3")), Variant(3));
   EXPECT_EQ(from_json(Json::parse("3.0")), Variant(3.0));
   EXPECT_EQ(from_json(Json::parse("9223372036854775807")), Variant(std::numeric_limits<int64_t>::max()));
@@ -43,7 +43,7 @@ TEST(JsonValues, ReadsIntegersAndRealsApart) {
   EXPECT_EQ(from_json(Json::parse(R"({"Object":9})")), Variant(Object{9}));
 }
 
-TEST(JsonValues, DictionaryKeysKeepTheirOrderAndOtherKeysTheirJsonText) {
+TEST(RunJson, DictionaryKeysKeepTheirOrderAndOtherKeysTheirJsonText) {
   Dictionary d;
   d.set("z", 1);
   d.set(2, "int key");
@@ -56,7 +56,7 @@ TEST(JsonValues, DictionaryKeysKeepTheirOrderAndOtherKeysTheirJsonText) {
   EXPECT_EQ(from_json(Json::parse(R"({"vector2i":[1,2]})")), Variant(Dictionary{{"vector2i", Array{1, 2}}}));
 }
 
-TEST(JsonValues, RefusesFormsThatDoNotFit) {
+TEST(RunJson, RefusesFormsThatDoNotFit) {
   const char* cases[] = {
       R"({"Vector2i":[1]})",           R"({"Vector2i":[1.5,2]})",     R"({"Vector2i":[3000000000,0]})",
       R"({"Rect2i":[1,2,3]})",         R"({"PackedStringArray":[1]})", R"({"PackedInt32Array":["1"]})",

@@ -56,7 +56,7 @@ Outcome run(std::vector<std::string> args, const std::string& input = "") {
   return o;
 }
 
-TEST(Runner, CallPrintsTheResultAsOneJsonValue) {
+TEST(RunProgram, CallPrintsTheResultAsOneJsonValue) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -84,7 +84,7 @@ TEST(Runner, CallPrintsTheResultAsOneJsonValue) {
   }
 }
 
-TEST(Runner, AFailedCallSaysWhyOnStandardError) {
+TEST(RunProgram, AFailedCallSaysWhyOnStandardError) {
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -108,7 +108,7 @@ TEST(Runner, AFailedCallSaysWhyOnStandardError) {
   }
 }
 
-TEST(Runner, ASessionPrintsResultsAndSignalsInOrder) {
+TEST(RunProgram, ASessionPrintsResultsAndSignalsInOrder) {
   Outcome o = run({"session", "TestNode"}, R"({"call": "add", "args": [5]}
 {"call": "ping", "args": [7]}
 
@@ -136,7 +136,7 @@ TEST(Runner, ASessionPrintsResultsAndSignalsInOrder) {
   EXPECT_THAT(o.err, HasSubstr("WARNING: test extension loaded"));
 }
 
-TEST(Runner, ABadSessionLineIsReportedAndTheRestRuns) {
+TEST(RunProgram, ABadSessionLineIsReportedAndTheRestRuns) {
   Outcome o = run({"session", "TestNode"}, "{\"call\": \"add\", \"args\": [1]}\nnot json\n{\"jump\": 1}\n"
                                            "{\"call\": \"add\", \"args\": [1]}\n");
   EXPECT_EQ(o.code, 1);
