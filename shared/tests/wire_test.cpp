@@ -169,6 +169,10 @@ TEST(ValidateName, Rules) {
       {"ab c", "name may only use letters, digits and _"},
       {"abé", "name may only use letters, digits and _"},
       {accented15, "name may only use letters, digits and _"},
+      // Overlong forms of A are stray bytes, not letters.
+      {"\xC1\x81" "bc", "name must start with a letter"},
+      {"ab\xC1\x81", "name may only use letters, digits and _"},
+      {"ab\xE0\x81\x81", "name may only use letters, digits and _"},
       {"Ash_07", std::nullopt},
       {"abcdefghijklmnop", std::nullopt},
   };
