@@ -34,11 +34,27 @@ TEST(Ossuary, PricesOfEveryRank) {
       {8, sd({1, 2, 4, 6, 8, 12, 16, 22, 30, 40, 52, 66, 82, 100, 120}), {}},
       {9, sd({1, 3, 4, 5, 6, 8, 10, 12}), {}},
       {11, sd({2, 6, 8, 10, 20, 26, 32, 38}), {}},
+      // Noted nodes can't be bought, so their lists are read directly.
+      {12, sd({1, 3, 4, 5, 6}), {}},
+      {13, sd({10, 3, 4, 5, 6, 8, 10}), {}},
+      {14, sd({4, 6, 8}), {}},
+      {15, sd({1, 3, 4, 5, 6, 8, 10, 12, 16, 20, 24}),
+       {125000, 375000, 500000, 625000, 750000, 1000000, 1250000, 1500000, 2000000, 2500000, 10000000}},
+      {16, sd({1}), {}},
       {17, sd({1, 2, 3, 4, 12}), {}},
   };
   for (const auto& c : cases) {
-    ASSERT_NE(ossuary::node(NodeId{c.id}), nullptr) << int(c.id);
-    EXPECT_EQ(ossuary::node(NodeId{c.id})->max_rank(), c.stardust.size()) << int(c.id);
+    const NodeDef* def = ossuary::node(NodeId{c.id});
+    ASSERT_NE(def, nullptr) << int(c.id);
+    EXPECT_EQ(def->max_rank(), c.stardust.size()) << int(c.id);
+    if (def->note) {
+      EXPECT_EQ(std::vector<uint64_t>(def->stardust.begin(), def->stardust.end()), c.stardust) << int(c.id);
+      EXPECT_EQ(def->motes.has_value(), !c.motes.empty()) << int(c.id);
+      if (def->motes) {
+        EXPECT_EQ(std::vector<uint64_t>(def->motes->begin(), def->motes->end()), c.motes) << int(c.id);
+      }
+      continue;
+    }
     for (size_t held = 0; held < c.stardust.size(); ++held) {
       Nodes nodes;
       if (held) nodes[NodeId{c.id}] = static_cast<uint8_t>(held);
@@ -48,6 +64,12 @@ TEST(Ossuary, PricesOfEveryRank) {
       EXPECT_EQ(*price, (ossuary::Price{c.stardust[held], motes})) << int(c.id) << " rank " << held + 1;
     }
   }
+  EXPECT_EQ(std::size(cases), ossuary::NODES.size());
+
+  uint64_t total = 0;
+  for (const auto& def : ossuary::NODES)
+    for (uint32_t p : def.stardust) total += p;
+  EXPECT_EQ(total, 1108u);
 }
 
 TEST(Ossuary, NodesAndNotes) {
