@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <tuple>
 
 #include "cindral.hpp"
 #include "registry.hpp"
@@ -42,17 +43,21 @@ static void BM_RoomListBuild(benchmark::State& s) {
 }
 BENCHMARK(BM_RoomListBuild)->Unit(benchmark::kMicrosecond);
 
-// Registry and room list from nothing, as the first lookup of a process does.
+// Registry, room list and the room list's index from nothing, as the first lookup of a process does.
 static void BM_WorldBuild(benchmark::State& s) {
   (void)registry::registry();  // the maps read mouth shapes through the process-wide registry
   for (auto _ : s) {
     Registry reg = build_registry();
-    benchmark::DoNotOptimize(rooms::build_all(reg));
+    auto world = rooms::build_all(reg);
+    rooms::RoomIndex index(world);
+    benchmark::DoNotOptimize(world);
+    benchmark::DoNotOptimize(index);
   }
   s.counters["held_bytes"] = static_cast<double>(held([] {
     Registry reg = build_registry();
     auto world = rooms::build_all(reg);
-    return std::pair{std::move(reg), std::move(world)};
+    rooms::RoomIndex index(world);
+    return std::tuple{std::move(reg), std::move(world), std::move(index)};
   }));
 }
 BENCHMARK(BM_WorldBuild)->Unit(benchmark::kMicrosecond);

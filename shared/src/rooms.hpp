@@ -232,13 +232,37 @@ Room cave_room(const CaveDef& cave, uint8_t index, std::string name, std::vector
 // The room list, built on first use and read-only for the life of the library.
 const std::vector<Room>& rooms();
 
+// The first room with that id in list order.
 const Room* room(RoomId id);
 
 struct RoomMouth {
   const Room* room;
   const Mouth* mouth;
 };
+// The first mouth of the cave, rooms in list order and each room's mouths in order.
 std::optional<RoomMouth> mouth(CaveId cave);
+
+// Where in one room list the lookups by id, by mouth and by cave entrance find their first match,
+// worked out once so that they need no scan. Positions count from the list's start; NONE is a miss.
+class RoomIndex {
+ public:
+  static constexpr uint32_t NONE = UINT32_MAX;
+  struct MouthAt {
+    uint32_t room = NONE;
+    uint32_t mouth = NONE;  // in that room's mouth list
+  };
+
+  explicit RoomIndex(std::span<const Room> list);
+  uint32_t room(RoomId id) const;
+  MouthAt mouth(CaveId cave) const { return mouths_[cave.value]; }
+  // The first cave room of the cave whose order is 0.
+  uint32_t entrance(CaveId cave) const { return entrances_[cave.value]; }
+
+ private:
+  std::vector<std::pair<RoomId, uint32_t>> by_id_;  // sorted by id, one entry per id
+  std::array<MouthAt, 256> mouths_;
+  std::array<uint32_t, 256> entrances_;
+};
 const Room* dock_room(AreaId area);
 
 // The rooms with a windgate spot, in list order.

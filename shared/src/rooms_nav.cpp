@@ -1,4 +1,4 @@
-// Questions put to the world's room list: every lookup is a scan in list order, first match wins.
+// Questions put to the world's room list: every lookup gives the first match in list order.
 #include <algorithm>
 #include <deque>
 
@@ -51,18 +51,6 @@ std::optional<Dir> Room::first_step(Pos start, const std::function<bool(Pos)>& m
 }
 
 namespace rooms {
-
-const Room* room(RoomId id) {
-  for (const auto& r : rooms())
-    if (r.id == id) return &r;
-  return nullptr;
-}
-
-std::optional<RoomMouth> mouth(CaveId cave) {
-  for (const auto& r : rooms())
-    if (const Mouth* m = r.mouth_of(cave)) return RoomMouth{&r, m};
-  return std::nullopt;
-}
 
 const Room* dock_room(AreaId area) {
   for (const auto& r : rooms())
@@ -131,12 +119,6 @@ std::optional<std::pair<RoomId, Pos>> cave_outside(CaveId cave) {
 
 std::optional<std::pair<RoomId, Pos>> cave_stone_arrival(CaveId cave) {
   if (auto m = mouth(cave)) return std::pair{m->room->id, m->mouth->stone_front};
-  return std::nullopt;
-}
-
-std::optional<std::pair<RoomId, Pos>> cave_entrance(CaveId cave) {
-  for (const auto& r : rooms())
-    if (r.is_cave_room() && r.cave == cave && r.order == 0) return std::pair{r.id, Pos{1, 6}};
   return std::nullopt;
 }
 

@@ -305,9 +305,68 @@ std::vector<Room> build_all(const Registry& reg) {
 
 std::vector<Room> build_all() { return build_all(registry::registry()); }
 
-const std::vector<Room>& rooms() {
-  static BuiltOnce<std::vector<Room>> list;
-  return list.get([] { return build_all(); });
+RoomIndex::RoomIndex(std::span<const Room> list) {
+  mouths_.fill({});
+  entrances_.fill(NONE);
+  by_id_.reserve(list.size());
+  for (uint32_t i = 0; i < list.size(); ++i) {
+    const Room& r = list[i];
+    by_id_.emplace_back(r.id, i);
+    for (uint32_t k = 0; k < r.mouths.size(); ++k)
+      if (MouthAt& m = mouths_[r.mouths[k].cave.value]; m.room == NONE) m = {i, k};
+    if (r.is_cave_room() && r.order == 0 && entrances_[r.cave.value] == NONE) entrances_[r.cave.value] = i;
+  }
+  // Stable, so that of rooms sharing an id the first in list order is kept.
+  std::stable_sort(by_id_.begin(), by_id_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  by_id_.erase(std::unique(by_id_.begin(), by_id_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               by_id_.end());
+}
+
+uint32_t RoomIndex::room(RoomId id) const {
+  const auto it = std::lower_bound(by_id_.begin(), by_id_.end(), id,
+                                   [](const std::pair<RoomId, uint32_t>& e, RoomId k) { return e.first < k; });
+  return it != by_id_.end() && it->first == id ? it->second : NONE;
+}
+
+namespace {
+
+struct World {
+  std::vector<Room> list;
+  RoomIndex index;
+};
+
+const World& world() {
+  static BuiltOnce<World> built;
+  return built.get([] {
+    auto list = build_all();
+    RoomIndex index(list);
+    return World{std::move(list), std::move(index)};
+  });
+}
+
+}  // namespace
+
+const std::vector<Room>& rooms() { return world().list; }
+
+const Room* room(RoomId id) {
+  const World& w = world();
+  const uint32_t at = w.index.room(id);
+  return at == RoomIndex::NONE ? nullptr : &w.list[at];
+}
+
+std::optional<RoomMouth> mouth(CaveId cave) {
+  const World& w = world();
+  const auto at = w.index.mouth(cave);
+  if (at.room == RoomIndex::NONE) return std::nullopt;
+  const Room& r = w.list[at.room];
+  return RoomMouth{&r, &r.mouths[at.mouth]};
+}
+
+std::optional<std::pair<RoomId, Pos>> cave_entrance(CaveId cave) {
+  const World& w = world();
+  const uint32_t at = w.index.entrance(cave);
+  if (at == RoomIndex::NONE) return std::nullopt;
+  return std::pair{w.list[at].id, Pos{1, 6}};
 }
 
 }  // namespace rooms

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "rooms.hpp"
 
 using namespace tarvoln;
@@ -48,6 +50,83 @@ TEST(Navigation, RoomsAndMouths) {
     EXPECT_FALSE(rooms::cave_outside(CaveId{none}));
     EXPECT_FALSE(rooms::cave_stone_arrival(CaveId{none}));
     EXPECT_FALSE(rooms::cave_entrance(CaveId{none}));
+  }
+}
+
+// The index answers as a scan of the list in order would: the first match wins.
+TEST(Navigation, IndexFindsTheFirstMatchInListOrder) {
+  auto cave_room = [](RoomId id, uint8_t cave, uint8_t order) {
+    Room r;
+    r.id = id;
+    r.boss_flag = 0;
+    r.cave = CaveId{cave};
+    r.order = order;
+    return r;
+  };
+  auto with_mouths = [](RoomId id, std::vector<uint8_t> caves) {
+    Room r;
+    r.id = id;
+    for (uint8_t c : caves) {
+      Mouth m{};
+      m.cave = CaveId{c};
+      r.mouths.push_back(m);
+    }
+    return r;
+  };
+  Room not_cave;  // cave 9 and order 0, but not a cave room
+  not_cave.id = {8, 1};
+  not_cave.cave = CaveId{9};
+  const std::vector<Room> list = {
+      with_mouths({5, 0}, {}),
+      with_mouths({0, 2}, {4, 3, 4}),  // cave 4 twice in one room: the first
+      cave_room({3, 1}, 7, 1),
+      cave_room({3, 0}, 7, 0),
+      cave_room({3, 0}, 7, 0),      // the same id again: never found
+      with_mouths({0, 1}, {3, 9}),  // cave 3 again, in a later room
+      not_cave,
+      cave_room({8, 0}, 9, 0),
+      with_mouths({}, {}),
+  };
+
+  const rooms::RoomIndex ix(list);
+  constexpr uint32_t NONE = rooms::RoomIndex::NONE;
+  const std::pair<RoomId, uint32_t> ids[] = {
+      {{5, 0}, 0}, {{0, 2}, 1}, {{3, 1}, 2}, {{3, 0}, 3}, {{0, 1}, 5}, {{8, 1}, 6},
+      {{8, 0}, 7}, {{0, 0}, 8}, {{3, 2}, NONE}, {{65535, 255}, NONE}, {{4, 0}, NONE}};
+  for (auto [id, at] : ids) EXPECT_EQ(ix.room(id), at) << id.zone << "," << int(id.index);
+  struct MouthCase {
+    uint8_t cave;
+    uint32_t room, mouth;
+  };
+  for (auto [cave, room, mouth] : {MouthCase{4, 1, 0}, MouthCase{3, 1, 1}, MouthCase{9, 5, 1}, MouthCase{7, NONE, NONE}}) {
+    EXPECT_EQ(ix.mouth(CaveId{cave}).room, room) << int(cave);
+    EXPECT_EQ(ix.mouth(CaveId{cave}).mouth, mouth) << int(cave);
+  }
+  EXPECT_EQ(ix.entrance(CaveId{7}), 3u);
+  EXPECT_EQ(ix.entrance(CaveId{9}), 7u);
+  EXPECT_EQ(ix.entrance(CaveId{4}), NONE);
+  EXPECT_EQ(rooms::RoomIndex(std::span<const Room>{}).room({0, 0}), NONE);
+
+  // Over the world, the lookups agree with scans of the list.
+  const auto& world = rooms::rooms();
+  for (uint16_t zone : {0, 1, 2, 9, 101, 104, 109, 200, 208, 209, 900, 65535})
+    for (int index = 0; index < 256; ++index) {
+      const RoomId id{zone, static_cast<uint8_t>(index)};
+      const auto it = std::find_if(world.begin(), world.end(), [&](const Room& r) { return r.id == id; });
+      EXPECT_EQ(rooms::room(id), it == world.end() ? nullptr : &*it) << zone << "," << index;
+    }
+  for (int c = 0; c < 256; ++c) {
+    const CaveId cave{static_cast<uint8_t>(c)};
+    const Room* holder = nullptr;
+    const Mouth* mouth = nullptr;
+    for (const auto& r : world)
+      if (!holder && (mouth = r.mouth_of(cave))) holder = &r;
+    const auto got = rooms::mouth(cave);
+    EXPECT_EQ(got ? got->room : nullptr, holder) << c;
+    EXPECT_EQ(got ? got->mouth : nullptr, holder ? mouth : nullptr) << c;
+    const auto first = std::find_if(world.begin(), world.end(),
+                                    [&](const Room& r) { return r.is_cave_room() && r.cave == cave && r.order == 0; });
+    EXPECT_EQ(rooms::cave_entrance(cave), first == world.end() ? Arrival{} : arrive(first->id, {1, 6})) << c;
   }
 }
 
