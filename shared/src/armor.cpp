@@ -91,8 +91,10 @@ uint64_t round_price(double x) {
 uint64_t price(const items::Item& item, const items::Wearer& wearer) {
   const items::ItemBase* def = item.def();
   const uint32_t v = def ? std::max(def->value, 1u) : 1;
-  // Signed: every questline piece lies below 86.
-  const double g = std::min(std::pow(2.0, (static_cast<double>(v) - 86.0) / 10.0), 1.0);
+  // Whole steps of ten, in signed integers (every questline piece lies below 86): the division
+  // truncates toward zero, so values 17 to 25 share one step.
+  const int64_t steps = (static_cast<int64_t>(v) - 86) / 10;
+  const double g = std::min(std::ldexp(1.0, static_cast<int>(std::min<int64_t>(steps, 64))), 1.0);
   const double s = level_scale(wearer.level, pool_rank(wearer));
   const double raw = s * 25'000.0 * g;
   const uint64_t q = round_price(raw);

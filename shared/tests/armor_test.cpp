@@ -119,9 +119,13 @@ TEST(ArmorPrice, ShopPrices) {
       // Value 26 at level 1: 390.625, the floor price.
       {49, Mark::Unmarked, wearer(1), 500},
       {49, Mark::Double, wearer(1), 4'500},
-      // An unknown base counts as value 1: 2^−8.5.
+      // An unknown base counts as value 1: (1 − 86) / 10 is −8 whole steps.
       {999, Mark::Unmarked, wearer(1), 500},
-      {999, Mark::Unmarked, all_gates, 10'000},
+      {999, Mark::Unmarked, all_gates, 15'000},
+      // Value 18 is −6 whole steps, as value 26 is: 2.48 × 25,000 / 64 = 968.75 at level 99.
+      {74, Mark::Unmarked, wearer(99), 1'000},
+      {49, Mark::Unmarked, wearer(99), 1'000},
+      {46, Mark::Unmarked, wearer(99), 500},
   };
   for (const Case& c : cases) EXPECT_EQ(armor::price(piece(c.base, c.mark), c.who), c.price) << c.base;
   // The tier plays no part.
