@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <bitset>
 #include <limits>
 #include <map>
@@ -13,7 +12,6 @@
 #include "caves.hpp"
 #include "content.hpp"
 #include "materials.hpp"
-#include "once.hpp"
 #include "rooms.hpp"
 
 namespace tarvoln::quest_route {
@@ -24,44 +22,12 @@ constexpr RoomId KEEPFIELD{900, 0};
 constexpr RoomId MOSSREACH_LANDING{0, 0};
 constexpr uint32_t NONE = std::numeric_limits<uint32_t>::max();
 
-// Positions in the room list, so that the planner doesn't scan the list at every step. Each id
-// maps to its first room, as a scan in list order would find it.
-struct RoomIndex {
-  std::vector<std::pair<RoomId, uint32_t>> by_id;  // sorted by id
-  std::array<uint32_t, 256> entrance;              // each cave's first cave room of order 0
-  std::array<uint32_t, 256> stone;                 // the first room with a mouth of each cave
-
-  uint32_t find(RoomId id) const {
-    auto it = std::ranges::lower_bound(by_id, id, {}, &std::pair<RoomId, uint32_t>::first);
-    return it != by_id.end() && it->first == id ? it->second : NONE;
-  }
-};
-
-RoomIndex build_index() {
-  const auto& all = rooms::rooms();
-  RoomIndex ix;
-  ix.entrance.fill(NONE);
-  ix.stone.fill(NONE);
-  for (uint32_t i = 0; i < all.size(); ++i) {
-    const Room& r = all[i];
-    ix.by_id.emplace_back(r.id, i);
-    if (r.is_cave_room() && r.order == 0 && ix.entrance[r.cave.value] == NONE) ix.entrance[r.cave.value] = i;
-    for (const Mouth& m : r.mouths)
-      if (ix.stone[m.cave.value] == NONE) ix.stone[m.cave.value] = i;
-  }
-  std::ranges::stable_sort(ix.by_id, {}, &std::pair<RoomId, uint32_t>::first);
-  auto dup = std::ranges::unique(ix.by_id, {}, &std::pair<RoomId, uint32_t>::first);
-  ix.by_id.erase(dup.begin(), dup.end());
-  return ix;
+// The planner keeps its state by position in the room list.
+uint32_t position(const Room* r) {
+  return r ? static_cast<uint32_t>(r - rooms::rooms().data()) : NONE;
 }
 
-BuiltOnce<RoomIndex> INDEX;
-const RoomIndex& index() { return INDEX.get(build_index); }
-
-const Room* find_room(RoomId id) {
-  const uint32_t at = index().find(id);
-  return at == NONE ? nullptr : &rooms::rooms()[at];
-}
+const Room* find_room(RoomId id) { return rooms::room(id); }
 
 bool in_cave_or_rift(const Room& r) { return r.is_cave_room() || r.rift_of.has_value(); }
 
@@ -257,13 +223,13 @@ namespace {
 // the list lacks (reached only by a windgate or a stray exit, and a dead end once there).
 class Search {
  public:
-  Search(std::span<const RoomId> targets) : ix_(index()), all_(rooms::rooms()) {
+  Search(std::span<const RoomId> targets) : all_(rooms::rooms()) {
     const size_t n = all_.size();
     cost_.assign(n, NONE);
     pred_.resize(n);
     is_target_.assign(n, false);
     for (RoomId t : targets) {
-      const uint32_t at = ix_.find(t);
+      const uint32_t at = position(rooms::room(t));
       if (at != NONE) {
         is_target_[at] = true;
       } else if (!stray_.contains(t)) {
@@ -309,7 +275,7 @@ class Search {
   // Rooms outside the list that are no target can't lead anywhere or end the search, so they are
   // left out.
   uint32_t node(RoomId id) const {
-    const uint32_t at = ix_.find(id);
+    const uint32_t at = position(rooms::room(id));
     if (at != NONE) return at;
     auto it = stray_.find(id);
     return it == stray_.end() ? NONE : it->second;
@@ -335,8 +301,7 @@ class Search {
       if (auto through = rooms::through_gate(r.id))
         relax(self, c + 1, through->first, Leg{Leg::Exit{r.id, through->first, *r.gate}});
     for (const Mouth& m : r.mouths) {
-      const uint32_t in = ix_.entrance[m.cave.value];
-      if (in != NONE) relax(self, c + 1, all_[in].id, Leg{Leg::Mouth{m.cave, r.id, m.anchor}});
+      if (auto in = rooms::cave_entrance(m.cave)) relax(self, c + 1, in->first, Leg{Leg::Mouth{m.cave, r.id, m.anchor}});
     }
     if (r.dock)
       for (const rooms::Crossing& x : rooms::crossings(r.id))
@@ -346,9 +311,9 @@ class Search {
     for (CaveId cave : unlocks->caves) {
       if (seen.test(cave.value)) continue;
       seen.set(cave.value);
-      const uint32_t at = ix_.stone[cave.value];
-      if (at == NONE || all_[at].id == r.id) continue;
-      relax(self, c + 2, all_[at].id, Leg{Leg::Windgate{protocol::WindgateTo{cave}}});
+      const auto stone = rooms::mouth(cave);
+      if (!stone || stone->room->id == r.id) continue;
+      relax(self, c + 2, stone->room->id, Leg{Leg::Windgate{protocol::WindgateTo{cave}}});
     }
     for (RoomId to : unlocks->rooms)
       if (to != r.id) relax(self, c + 2, to, Leg{Leg::Windgate{protocol::WindgateTo{to}}});
@@ -366,10 +331,7 @@ class Search {
     return merge(legs);
   }
 
-  const Room* room_of(RoomId id) const {
-    const uint32_t at = ix_.find(id);
-    return at == NONE ? nullptr : &all_[at];
-  }
+  const Room* room_of(RoomId id) const { return rooms::room(id); }
 
   // Runs of exits through one cave in one direction read as one leg.
   std::vector<Leg> merge(const std::vector<Leg>& legs) const {
@@ -398,7 +360,6 @@ class Search {
     return out;
   }
 
-  const RoomIndex& ix_;
   const std::vector<Room>& all_;
   std::vector<uint32_t> cost_;
   std::vector<Pred> pred_;
