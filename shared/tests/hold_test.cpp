@@ -149,6 +149,8 @@ TEST(HoldCombatant, ReferenceRecordAndTheFierceFlag) {
 
   r.twins[0].health = 1000;
   EXPECT_EQ(combatant(r, ROOT_WRAITH, 0, true)->health, 700u);
+  r.twins[0].health = 45;  // 45 × 0.7f is 31.5 in 32 bits, just under it in 64
+  EXPECT_EQ(combatant(r, ROOT_WRAITH, 0, true)->health, 32u);
   // Extra levels carry the row to the new level.
   const auto deep = combatant(r, ROOT_WRAITH, 4, false);
   ASSERT_TRUE(deep);

@@ -90,6 +90,8 @@ TEST(ItemStats, AtTierAndMark) {
       {item(1), numbers({}, {2, 6, 1, 4}, 0, 1, 0, 0)},
       {item(1, Tier::Plain, Mark::Double), numbers({}, {2, 6, 1, 4}, 0, 1, 0, 0)},
       {item(21, Tier::Plain, Mark::Double), numbers({3, 3, 0, 130, 130}, {0, 0, 0, 0}, 10, 0, 0, 10)},
+      // The mark's product is 32-bit: 50 × 1.15f is exactly 57.5 and rounds up (in 64 bits it falls below).
+      {item(78, Tier::Plain, Mark::Single), numbers({1, 1, 1, 58, 58}, {0, 0, 0, 0}, 0, 1, 1, 1)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.item.stats(), c.want) << c.item.name();
 
