@@ -15,6 +15,8 @@ struct Pos {
   int32_t y = 0;
 
   // Bresenham's line: every tile after `from` up to and including `to`; empty from a tile to itself.
+  // It holds as many tiles as the longer of the two distances, billions for tiles far apart, so
+  // code handed tiles by a script or a server walks a LineWalk over the part it needs instead.
   static std::vector<Pos> line_to(Pos from, Pos to);
 
   friend auto operator<=>(const Pos&, const Pos&) = default;
