@@ -259,6 +259,8 @@ void deinitialize(void*, iface::InitLevel level) {
     unregister_classes(level);
     // A late load never sees Core de-initialised; release at Scene so nothing stays behind.
     if (level == iface::InitLevel::Core || (level == iface::InitLevel::Scene && s.core_done_at_scene)) {
+      // Held messages go out now even when the main loop never started.
+      s.loading = false;
       flush_held();
       release();
     }

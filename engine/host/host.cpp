@@ -59,8 +59,10 @@ std::string describe_error(const ClassInfo& cls, std::string_view method, const 
                               ? given_type(args[e.argument])
                               : "?";
       const Variant* arg = e.argument >= 0 && static_cast<size_t>(e.argument) < args.size() ? &args[e.argument] : nullptr;
-      bool typed = arg && ((arg->is<Array>() && arg->get<Array>().is_typed()) ||
-                           (arg->is<Dictionary>() && arg->get<Dictionary>().is_typed()));
+      // Only a container of the wanted type was refused for carrying element types.
+      bool typed = arg && static_cast<int32_t>(arg->type()) == e.expected &&
+                   ((arg->is<Array>() && arg->get<Array>().is_typed()) ||
+                    (arg->is<Dictionary>() && arg->get<Dictionary>().is_typed()));
       if (typed) expected = "untyped " + expected;
       return name + ": argument " + std::to_string(e.argument) + " should be " + expected + " but is " + given;
     }

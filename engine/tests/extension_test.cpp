@@ -215,6 +215,15 @@ TEST(Loading, MessagesWhileLoadingWaitForTheMainLoop) {
   EXPECT_EQ(host.main_loop_calls()[1], 1);
 }
 
+TEST(Loading, HeldMessagesReachTheEngineWhenItUnloadsBeforeItsMainLoop) {
+  for (auto mode : {host::LoadMode::Startup, host::LoadMode::Late}) {
+    Host host;
+    ASSERT_TRUE(host.load(CONFIG, mode));
+    host.unload();
+    EXPECT_THAT(host.warnings(), ElementsAre("test extension loaded"));
+  }
+}
+
 // Objects
 
 TEST_F(Extension, CreateFreeAndCreateAgainStartsEmptyEachTime) {
@@ -441,6 +450,9 @@ TEST_F(Extension, TypedArraysAndDictionariesAreRefused) {
       {"take_dict", Dictionary::typed(Type::String, std::nullopt), "but is Dictionary[String, Variant]"},
       {"take_dict", Dictionary::typed(std::nullopt, Type::Int), "but is Dictionary[Variant, int]"},
       {"echo_array", Array::typed(Type::String), "Array[String]"},
+      // A typed container of another type is refused for its type, not for its element type.
+      {"echo_dict", typed_array, "argument 0 should be Dictionary but is Array[int]"},
+      {"echo_array", Dictionary::typed(Type::Int, std::nullopt), "should be Array but is Dictionary[int, Variant]"},
   };
   for (const auto& c : cases) {
     CallResult r = host.call(node, c.method, {c.given});
