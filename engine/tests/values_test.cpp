@@ -181,6 +181,25 @@ TEST(Containers, AnArrayThatHoldsItselfStillCompares) {
   (void)hash(a);
   a.clear();  // break the cycles so the arrays are released
   b.clear();
+
+  // Held twice, the paths through it double at every level: hashing and printing still end,
+  // and the hash still agrees with equality.
+  Array twice;
+  twice.push_back(twice);
+  twice.push_back(twice);
+  Dictionary keyed;
+  keyed.set(twice, 1);
+  EXPECT_EQ(*keyed.get(twice), Variant(1));
+  EXPECT_FALSE(describe(twice).empty());
+  Array shared;
+  Array chain = shared;
+  Array chain_copy = shared;
+  for (int i = 0; i < 40; ++i) {
+    chain = Array{chain, chain};
+    chain_copy = Array{chain_copy, chain_copy};
+  }
+  EXPECT_EQ(hash(chain), hash(chain_copy));
+  twice.clear();
 }
 
 TEST(Variant, DescribesValuesReadably) {

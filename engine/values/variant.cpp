@@ -13,6 +13,9 @@ namespace {
 
 // Containers may contain themselves; comparing, hashing and printing stop this deep.
 constexpr int MAX_DEPTH = 128;
+// A container held twice by its parent doubles the paths at each level (one that holds itself
+// twice has 2^depth of them): hashing and printing visit at most this many values.
+constexpr size_t MAX_VISITS = 100000;
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
@@ -148,9 +151,10 @@ size_t hash_string(const String& s) {
   return std::hash<std::u32string>{}(s.code_points());
 }
 
-size_t hash_at(const Variant& v, int depth) {
+size_t hash_at(const Variant& v, int depth, size_t& visits) {
   size_t h = static_cast<size_t>(v.type());
-  if (depth > MAX_DEPTH) return h;
+  if (depth > MAX_DEPTH || visits == 0) return h;
+  --visits;
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
@@ -173,9 +177,11 @@ size_t hash_at(const Variant& v, int depth) {
         } else if constexpr (std::is_same_v<T, Object>) {
           h = mix(h, std::hash<uint64_t>{}(x.id));
         } else if constexpr (std::is_same_v<T, Array>) {
-          for (const Variant& e : x.items()) h = mix(h, hash_at(e, depth + 1));
+          for (const Variant& e : x.items()) h = mix(h, hash_at(e, depth + 1, visits));
         } else if constexpr (std::is_same_v<T, Dictionary>) {
-          for (const auto& [k, e] : x.entries()) h = mix(mix(h, hash_at(k, depth + 1)), hash_at(e, depth + 1));
+          for (const auto& [k, e] : x.entries()) {
+            h = mix(mix(h, hash_at(k, depth + 1, visits)), hash_at(e, depth + 1, visits));
+          }
         } else if constexpr (std::is_same_v<T, PackedStringArray>) {
           for (const String& s : x) h = mix(h, hash_string(s));
         } else if constexpr (std::is_same_v<T, PackedInt32Array>) {
@@ -210,11 +216,12 @@ std::string number(double d) {
   return s;
 }
 
-void describe_into(const Variant& v, std::string& out, int depth) {
-  if (depth > MAX_DEPTH) {
+void describe_into(const Variant& v, std::string& out, int depth, size_t& visits) {
+  if (depth > MAX_DEPTH || visits == 0) {
     out += "...";
     return;
   }
+  --visits;
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
@@ -244,7 +251,7 @@ void describe_into(const Variant& v, std::string& out, int depth) {
           out += "[";
           for (size_t i = 0; i < x.size(); ++i) {
             if (i) out += ", ";
-            describe_into(x[i], out, depth + 1);
+            describe_into(x[i], out, depth + 1, visits);
           }
           out += "]";
         } else if constexpr (std::is_same_v<T, Dictionary>) {
@@ -260,9 +267,9 @@ void describe_into(const Variant& v, std::string& out, int depth) {
           for (const auto& [k, e] : x.entries()) {
             if (!first) out += ", ";
             first = false;
-            describe_into(k, out, depth + 1);
+            describe_into(k, out, depth + 1, visits);
             out += ": ";
-            describe_into(e, out, depth + 1);
+            describe_into(e, out, depth + 1, visits);
           }
           out += "}";
         } else if constexpr (std::is_same_v<T, PackedStringArray>) {
@@ -414,11 +421,15 @@ bool operator==(const Variant& a, const Variant& b) { return equal(a, b, 0); }
 bool operator==(const Array& a, const Array& b) { return equal_arrays(a, b, 0); }
 bool operator==(const Dictionary& a, const Dictionary& b) { return equal_dictionaries(a, b, 0); }
 
-size_t hash(const Variant& v) { return hash_at(v, 0); }
+size_t hash(const Variant& v) {
+  size_t visits = MAX_VISITS;
+  return hash_at(v, 0, visits);
+}
 
 std::string describe(const Variant& v) {
   std::string out;
-  describe_into(v, out, 0);
+  size_t visits = MAX_VISITS;
+  describe_into(v, out, 0, visits);
   return out;
 }
 
