@@ -11,6 +11,7 @@
 // errors of the engine go to standard error.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -39,6 +40,14 @@ std::filesystem::path default_extension() {
 }
 
 void print_line(const Json& j) { std::cout << j.dump() << std::endl; }
+
+// A count of a command: a JSON integer; a real could overflow on its way to an integer.
+int64_t whole(const Json& j, const char* what) {
+  if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > INT64_MAX)) {
+    throw std::invalid_argument(std::string("\"") + what + "\" is a whole number");
+  }
+  return j.get<int64_t>();
+}
 
 struct Loaded {
   explicit Loaded(const std::filesystem::path& extension, const std::string& class_name)
@@ -111,11 +120,11 @@ int session(const std::filesystem::path& extension, const std::vector<std::strin
         host::CallResult r = l.host.call(l.node, command["call"].get<std::string>(), args);
         print_line(r.ok() ? Json{{"result", run::to_json(r.value)}} : Json{{"error", r.message}});
       } else if (command.contains("frames")) {
-        int frames = command["frames"].get<int>();
+        int64_t frames = whole(command["frames"], "frames");
         double delta = command.value("delta", 0.016);
-        for (int i = 0; i < frames && l.host.alive(l.node); ++i) l.host.frame(delta);
+        for (int64_t i = 0; i < frames && l.host.alive(l.node); ++i) l.host.frame(delta);
       } else if (command.contains("sleep_ms")) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(command["sleep_ms"].get<int64_t>()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(whole(command["sleep_ms"], "sleep_ms")));
       } else {
         throw std::invalid_argument("expected \"call\", \"frames\" or \"sleep_ms\"");
       }

@@ -138,11 +138,14 @@ TEST(RunProgram, ASessionPrintsResultsAndSignalsInOrder) {
 
 TEST(RunProgram, ABadSessionLineIsReportedAndTheRestRuns) {
   Outcome o = run({"session", "TestNode"}, "{\"call\": \"add\", \"args\": [1]}\nnot json\n{\"jump\": 1}\n"
+                                           "{\"frames\": 1e20}\n{\"sleep_ms\": 0.5}\n"
                                            "{\"call\": \"add\", \"args\": [1]}\n");
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "{\"result\":1}\n{\"result\":2}\n");
   EXPECT_THAT(o.err, HasSubstr("line 2:"));
   EXPECT_THAT(o.err, HasSubstr("line 3: expected \"call\", \"frames\" or \"sleep_ms\""));
+  EXPECT_THAT(o.err, HasSubstr("line 4: \"frames\" is a whole number"));
+  EXPECT_THAT(o.err, HasSubstr("line 5: \"sleep_ms\" is a whole number"));
 }
 
 }  // namespace
