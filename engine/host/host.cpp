@@ -722,7 +722,9 @@ CallResult Host::call(ObjectId id, std::string_view method, const std::vector<Va
   return h.call_method(obj, *obj->ext, method, args, false);
 }
 
-CallResult Host::call_static(std::string_view class_name, std::string_view method, const std::vector<Variant>& args) {
+// A static method is called on the class, with no object; the two call paths differ only in entry.
+CallResult Host::call_on_class(std::string_view class_name, std::string_view method, const std::vector<Variant>& args,
+                               bool ptr) {
   Impl& h = *impl_;
   ClassRecord* cls = h.find_class(class_name);
   if (!cls || !cls->library) {
@@ -730,7 +732,11 @@ CallResult Host::call_static(std::string_view class_name, std::string_view metho
     h.error(r.message);
     return r;
   }
-  return h.call_method(nullptr, *cls, method, args, false);
+  return h.call_method(nullptr, *cls, method, args, ptr);
+}
+
+CallResult Host::call_static(std::string_view class_name, std::string_view method, const std::vector<Variant>& args) {
+  return call_on_class(class_name, method, args, false);
 }
 
 CallResult Host::ptrcall(ObjectId id, std::string_view method, const std::vector<Variant>& args) {
@@ -745,14 +751,7 @@ CallResult Host::ptrcall(ObjectId id, std::string_view method, const std::vector
 }
 
 CallResult Host::ptrcall_static(std::string_view class_name, std::string_view method, const std::vector<Variant>& args) {
-  Impl& h = *impl_;
-  ClassRecord* cls = h.find_class(class_name);
-  if (!cls || !cls->library) {
-    CallResult r = fail(iface::CallErrorCode::InvalidMethod, "no extension class '" + std::string(class_name) + "'");
-    h.error(r.message);
-    return r;
-  }
-  return h.call_method(nullptr, *cls, method, args, true);
+  return call_on_class(class_name, method, args, true);
 }
 
 int Host::connect(ObjectId id, std::string_view signal, std::string handler_name, Handler handler) {

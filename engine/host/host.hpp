@@ -206,6 +206,9 @@ class Host {
   struct Impl;
 
  private:
+  CallResult call_on_class(std::string_view class_name, std::string_view method, const std::vector<Variant>& args,
+                           bool ptr);
+
   std::unique_ptr<Impl> impl_;
 };
 
