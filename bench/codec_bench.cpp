@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "grid.hpp"
-#include "protocol.hpp"
-#include "world.hpp"
+#include "world/grid.hpp"
+#include "protocol/protocol.hpp"
+#include "world/world.hpp"
 
 using namespace tarvoln;
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <vector>
 
-#include "quest_route.hpp"
-#include "rooms.hpp"
+#include "quests/quest_route.hpp"
+#include "world/rooms.hpp"
 
 using namespace tarvoln;
 

@@ -4,9 +4,9 @@
 
 #include <tuple>
 
-#include "cindral.hpp"
-#include "registry.hpp"
-#include "rooms.hpp"
+#include "world/cindral.hpp"
+#include "world/registry.hpp"
+#include "world/rooms.hpp"
 
 using namespace tarvoln;
 
