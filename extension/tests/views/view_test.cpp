@@ -1,0 +1,96 @@
+#include "views/view.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tarvoln::views {
+namespace {
+
+std::vector<std::string> keys_of(const Dictionary& d) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : d.entries()) out.push_back(k.get<String>().utf8());
+  return out;
+}
+
+TEST(Dict, KeepsListOrderAndExtendsAtTheEnd) {
+  Dictionary d = dict({{"c", 1}, {"a", "x"}, {"b", Vector2i{1, 2}}});
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"c", "a", "b"}));
+  // Keys are engine Strings, not names.
+  EXPECT_TRUE(d.entries()[0].first.is<String>());
+  EXPECT_EQ(*d.get(String("a")), Variant("x"));
+
+  extend(d, {{"e", true}, {"d", nullptr}});
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"c", "a", "b", "e", "d"}));
+  EXPECT_TRUE(d.get(String("d"))->is_nil());
+}
+
+TEST(Dict, ReplacedKeyKeepsItsPlace) {
+  Dictionary d = dict({{"a", 1}, {"b", 2}, {"a", 3}});
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(*d.get(String("a")), Variant(3));
+
+  set(d, "b", "two");
+  set(d, "z", 0);
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"a", "b", "z"}));
+  EXPECT_EQ(*d.get(String("b")), Variant("two"));
+
+  std::vector<Pair> list{{"q", 1}, {"p", 2}};
+  EXPECT_EQ(keys_of(dict(std::move(list))), (std::vector<std::string>{"q", "p"}));
+}
+
+TEST(RoomId, ClampsEachComponent) {
+  struct Case {
+    int32_t x, y;
+    uint16_t zone;
+    uint8_t index;
+  } cases[] = {
+      {-5, 300, 0, 255},
+      {70000, 3, 65535, 3},
+      {0, 0, 0, 0},
+      {900, 0, 900, 0},
+      {65535, 255, 65535, 255},
+      {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 0, 255},
+      {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 65535, 0},
+  };
+  for (const auto& c : cases) {
+    RoomId r = room_id(Vector2i{c.x, c.y});
+    EXPECT_EQ(r.zone, c.zone) << c.x << "," << c.y;
+    EXPECT_EQ(r.index, c.index) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(room_id(RoomId{65535, 255}), (Vector2i{65535, 255}));
+  EXPECT_EQ(room_id(room_id(Vector2i{300, 7})), (Vector2i{300, 7}));
+}
+
+TEST(LevelText, SingleLevelOrEnDashRange) {
+  struct Case {
+    uint32_t lo, hi;
+    const char* text;
+  } cases[] = {
+      {4, 4, "4"},
+      {1, 12, "1\u201312"},
+      {9, 3, "9\u20133"},
+      {0, 0, "0"},
+      {4294967295u, 4294967295u, "4294967295"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(level_text(c.lo, c.hi), c.text);
+}
+
+TEST(Widening, UnsignedSixtyFourBits) {
+  EXPECT_EQ(bits(uint64_t{1} << 63), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(bits(~uint64_t{0}), -1);
+  EXPECT_EQ(capped(uint64_t{1} << 63), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(capped(12345), 12345);
+}
+
+TEST(Absent, OptionalsReadAsMinusOne) {
+  EXPECT_EQ(or_none(std::optional<uint32_t>{}), Variant(-1));
+  EXPECT_EQ(or_none(std::optional<uint32_t>{4000000000u}), Variant(int64_t{4000000000}));
+  EXPECT_EQ(or_none(std::optional<CreatureId>{CreatureId{65535}}), Variant(65535));
+  EXPECT_EQ(or_no_tile(std::optional<Pos>{}), (Vector2i{-1, -1}));
+  EXPECT_EQ(or_no_tile(std::optional<Pos>{Pos{-3, 4}}), (Vector2i{-3, 4}));
+  EXPECT_EQ(or_no_tile(std::optional<RoomId>{RoomId{900, 0}}), (Vector2i{900, 0}));
+}
+
+}  // namespace
+}  // namespace tarvoln::views
