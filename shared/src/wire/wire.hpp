@@ -24,15 +24,16 @@
 
 #include "base/result.hpp"
 
-#define TARVOLN_WIRE(...)                                 \
-  template <class Io>                                     \
-  void wire(Io& io) {                                     \
-    io(__VA_ARGS__);                                      \
-  }                                                       \
-  template <class Io>                                     \
-  void wire(Io& io) const {                               \
-    io(__VA_ARGS__);                                      \
-  }
+#define TARVOLN_WIRE(...)                                              \
+  template <class Io>                                                  \
+  void wire(Io& io) {                                                  \
+    io(__VA_ARGS__);                                                   \
+  }                                                                    \
+  template <class Io>                                                  \
+  void wire(Io& io) const {                                            \
+    io(__VA_ARGS__);                                                   \
+  }                                                                    \
+  static constexpr std::string_view wire_names() { return #__VA_ARGS__; }
 
 namespace tarvoln::wire {
 
@@ -66,10 +67,13 @@ template <class... T>
 struct is_tuple_like<std::tuple<T...>> : std::true_type {};
 template <class A, class B>
 struct is_tuple_like<std::pair<A, B>> : std::true_type {};
-template <class T>
-struct is_variant : std::false_type {};
+// A std::variant, or a tagged union derived from one (the message sets are).
 template <class... T>
-struct is_variant<std::variant<T...>> : std::true_type {};
+std::variant<T...> variant_base_of(const std::variant<T...>&);
+template <class T>
+concept VariantLike = requires(const T& v) { variant_base_of(v); };
+template <class T>
+using variant_base_t = decltype(variant_base_of(std::declval<const T&>()));
 
 template <class T>
 inline constexpr bool always_false = false;
@@ -126,9 +130,9 @@ class Writer {
       if (v) put(*v);
     } else if constexpr (is_tuple_like<T>::value) {
       std::apply([this](const auto&... e) { (put(e), ...); }, v);
-    } else if constexpr (is_variant<T>::value) {
+    } else if constexpr (VariantLike<T>) {
       varint(static_cast<uint32_t>(v.index()));
-      std::visit([this](const auto& alt) { put(alt); }, v);
+      std::visit([this](const auto& alt) { put(alt); }, static_cast<const variant_base_t<T>&>(v));
     } else if constexpr (std::is_same_v<T, std::monostate>) {
     } else if constexpr (requires { v.wire(*this); }) {
       v.wire(*this);
@@ -257,14 +261,15 @@ class Reader {
       }
     } else if constexpr (is_tuple_like<T>::value) {
       std::apply([this](auto&... e) { (get(e), ...); }, v);
-    } else if constexpr (is_variant<T>::value) {
+    } else if constexpr (VariantLike<T>) {
+      constexpr size_t n = std::variant_size_v<variant_base_t<T>>;
       uint32_t i = static_cast<uint32_t>(varint<32>());
       if (!ok()) return;
-      if (i >= std::variant_size_v<T>) {
+      if (i >= n) {
         fail(WireError::OutOfRange);
         return;
       }
-      get_alternative(v, i, std::make_index_sequence<std::variant_size_v<T>>{});
+      get_alternative(v, i, std::make_index_sequence<n>{});
     } else if constexpr (std::is_same_v<T, std::monostate>) {
     } else if constexpr (requires { v.wire(*this); }) {
       v.wire(*this);
