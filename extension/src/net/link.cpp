@@ -5,7 +5,6 @@
 // read that times out leaves a Beast stream failed for good, so instead one read is always
 // outstanding and never cancelled, writes are issued beside it, and a message the client queues
 // wakes the writer at once.
-#if __has_include("protocol/messages.hpp")
 #include <openssl/ssl.h>
 
 #include <array>
@@ -400,4 +399,3 @@ Result<Unit, std::string> run(const std::string& url, Receiver<protocol::ClientM
 }
 
 }  // namespace tarvoln::net::detail
-#endif

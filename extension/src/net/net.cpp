@@ -1,4 +1,3 @@
-#if __has_include("protocol/messages.hpp")
 #include "net/net.hpp"
 
 #include <pthread.h>
@@ -129,4 +128,3 @@ std::size_t live_threads() {
 }
 
 }  // namespace tarvoln::net
-#endif
