@@ -7,6 +7,7 @@
 
 #include "views/layout.hpp"
 #include "views/map.hpp"
+#include "views/occupants.hpp"
 #include "world/rooms.hpp"
 
 using namespace tarvoln;
@@ -64,3 +65,42 @@ static void BM_SkyMap(benchmark::State& s) {
   measured(s, 1, [] { benchmark::DoNotOptimize(views::sky_map({0, 0}, 20)); });
 }
 BENCHMARK(BM_SkyMap)->Unit(benchmark::kMicrosecond);
+
+// A busy room entry: 50 creatures and 20 players, each player with both hands full.
+static void BM_RoomDictBusyRoom(benchmark::State& s) {
+  protocol::RoomView view;
+  view.room = RoomId{0, 1};
+  for (uint32_t i = 0; i < 20; ++i) {
+    protocol::PlayerView p;
+    p.id = i + 1;
+    p.name = "Player " + std::to_string(i);
+    p.class_ = Class::Bulwark;
+    p.level = 40 + i;
+    p.pos = {static_cast<int32_t>(i), 4};
+    p.main_hand = items::Item{ItemBaseId{71}, items::Tier::Tempered, items::Mark::Single};
+    p.off_hand = items::Item{ItemBaseId{3}};
+    view.players.push_back(std::move(p));
+  }
+  for (uint32_t i = 0; i < 50; ++i) {
+    protocol::CreatureView c;
+    c.id = 1000 + i;
+    c.kind = CreatureId{static_cast<uint16_t>(1 + i % 10)};
+    c.pos = {static_cast<int32_t>(i % 20), static_cast<int32_t>(i / 20)};
+    c.health = c.max_health = 500;
+    c.level = 30;
+    view.creatures.push_back(c);
+  }
+  view.buried = {{1, {2, 2}}, {2, {3, 3}}};
+  benchmark::DoNotOptimize(views::room_dict(view));
+  measured(s, 1, [&] { benchmark::DoNotOptimize(views::room_dict(view)); });
+}
+BENCHMARK(BM_RoomDictBusyRoom)->Unit(benchmark::kMicrosecond);
+
+// The same room, empty: the layout's share.
+static void BM_RoomDictEmptyRoom(benchmark::State& s) {
+  protocol::RoomView view;
+  view.room = RoomId{0, 1};
+  benchmark::DoNotOptimize(views::room_dict(view));
+  measured(s, 1, [&] { benchmark::DoNotOptimize(views::room_dict(view)); });
+}
+BENCHMARK(BM_RoomDictEmptyRoom)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include "views/layout.hpp"
 #include "views/lookups.hpp"
 #include "views/map.hpp"
+#include "views/occupants.hpp"
 #include "views/records.hpp"
 #include "world/caves.hpp"
 #include "world/rooms.hpp"
@@ -195,6 +196,105 @@ std::vector<Case> static_cases() {
       {"frenzy_info", frenzy_info(), FRENZY},
       {"motebelly_info", motebelly_info(), MOTEBELLY},
   };
+}
+
+Contract player(Type main_hand, Type off_hand) {
+  return {{"id", Type::Int},        {"name", Type::String},   {"class", Type::String},  {"level", Type::Int},
+          {"pos", Type::Vector2i},  {"facing", Type::Int},    {"health", Type::Int},    {"max_health", Type::Int},
+          {"flying", Type::Bool},   {"main_hand", main_hand}, {"off_hand", off_hand}};
+}
+
+const Contract CREATURE = {{"id", Type::Int},       {"kind", Type::Int},    {"name", Type::String},
+                           {"level", Type::Int},    {"boss", Type::Bool},   {"warden", Type::Bool},
+                           {"roamer", Type::Bool},  {"pos", Type::Vector2i}, {"facing", Type::Int},
+                           {"health", Type::Int},   {"max_health", Type::Int}};
+
+const Contract ALLY = {{"id", Type::Int},      {"owner", Type::Int},   {"name", Type::String}, {"husk_of", Type::Int},
+                       {"shadow", Type::Bool}, {"pos", Type::Vector2i}, {"facing", Type::Int}};
+
+const Contract BURIED = {{"kind", Type::Int}, {"pos", Type::Vector2i}};
+
+const Contract OCCUPANTS = {{"players", Type::Array, Type::Dictionary},
+                            {"creatures", Type::Array, Type::Dictionary},
+                            {"allies", Type::Array, Type::Dictionary},
+                            {"buried", Type::Array, Type::Dictionary}};
+
+const Contract CAVE_RUN = {{"cave", Type::Int}, {"name", Type::String}, {"depth", Type::Int}, {"depth_name", Type::String}};
+
+Contract joined(Contract a, const Contract& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<Case> record_cases() {
+  using protocol::CombatEvent;
+  const items::Item saber{ItemBaseId{71}, items::Tier::Tempered};
+  protocol::PlayerView bare;
+  bare.name = "Wren";
+  protocol::PlayerView armed = bare;
+  armed.main_hand = saber;
+  armed.off_hand = items::Item{ItemBaseId{3}};
+  protocol::PlayerView off_only = bare;
+  off_only.off_hand = saber;
+  protocol::CreatureView known;
+  known.kind = CreatureId{18};
+  protocol::CreatureView unknown;
+  unknown.kind = CreatureId{9999};
+  protocol::AllyView husk;
+  husk.husk_of = CreatureId{4};
+  protocol::AllyView plain_ally;
+
+  protocol::RoomView view;
+  view.room = RoomId{0, 1};
+  view.players = {armed, bare};
+  view.creatures = {known, unknown};
+  view.allies = {husk};
+  view.buried = {{2, {1, 1}}};
+  protocol::RoomView nowhere = view;
+  nowhere.room = RoomId{6000, 3};
+  protocol::RoomView cave_view = view;
+  cave_view.room = last_cave_room().id;
+
+  return {
+      {"player_dict empty hands", player_dict(bare), player(Type::Nil, Type::Nil)},
+      {"player_dict both hands", player_dict(armed), player(Type::Dictionary, Type::Dictionary)},
+      {"player_dict off hand only", player_dict(off_only), player(Type::Nil, Type::Dictionary)},
+      {"player_dict hand item", player_dict(armed).get(String("main_hand"))->get<Dictionary>(), ITEM},
+      {"creature_dict known", creature_dict(known), CREATURE},
+      {"creature_dict unknown", creature_dict(unknown), CREATURE},
+      {"ally_dict husk", ally_dict(husk), ALLY},
+      {"ally_dict no husk", ally_dict(plain_ally), ALLY},
+      {"buried_array element", first_of(buried_array(view.buried)), BURIED},
+      {"room_dict known room", room_dict(view), joined(layout(false, true, false), OCCUPANTS)},
+      {"room_dict cave room", room_dict(cave_view), joined(layout(true, false, false), OCCUPANTS)},
+      {"room_dict unknown room", room_dict(nowhere), OCCUPANTS},
+      {"room_dict player", first_of(room_dict(view).get(String("players"))->get<Array>()),
+       player(Type::Dictionary, Type::Dictionary)},
+      {"room_dict creature", first_of(room_dict(view).get(String("creatures"))->get<Array>()), CREATURE},
+      {"room_dict ally", first_of(room_dict(view).get(String("allies"))->get<Array>()), ALLY},
+      {"combat_dict victory", combat_dict(CombatEvent::Victory{CreatureId{1}, 1, 2, 3, 4}),
+       {{"kind", Type::String}, {"creature", Type::Int}, {"xp", Type::Int}, {"motes", Type::Int},
+        {"levels_gained", Type::Int}, {"charm", Type::Int}}},
+      {"combat_dict defeated", combat_dict(CombatEvent::Defeated{5}), {{"kind", Type::String}, {"respawn_in_secs", Type::Int}}},
+      {"combat_dict recovered", combat_dict(CombatEvent::Recovered{}), {{"kind", Type::String}}},
+      {"combat_dict loot", combat_dict(CombatEvent::Loot{saber, true}),
+       {{"kind", Type::String}, {"item", Type::Dictionary}, {"kept", Type::Bool}}},
+      {"combat_dict loot item", combat_dict(CombatEvent::Loot{saber, true}).get(String("item"))->get<Dictionary>(), ITEM},
+      {"combat_dict gathered", combat_dict(CombatEvent::Gathered{MaterialId{1}, false}),
+       {{"kind", Type::String}, {"material", Type::Int}, {"name", Type::String}, {"kept", Type::Bool}}},
+      {"combat_dict filed", combat_dict(CombatEvent::Filed{saber}), {{"kind", Type::String}, {"item", Type::Dictionary}}},
+      {"combat_dict tithe", combat_dict(CombatEvent::Tithe{saber, 9, saber}),
+       {{"kind", Type::String}, {"sold", Type::Dictionary}, {"motes", Type::Int}, {"for_item", Type::Dictionary}}},
+      {"combat_dict tithe for nothing", combat_dict(CombatEvent::Tithe{saber, 9, std::nullopt}),
+       {{"kind", Type::String}, {"sold", Type::Dictionary}, {"motes", Type::Int}, {"for_item", Type::Dictionary}}},
+      {"cave run", cave_run_dict(protocol::CaveRun{CaveId{2}, Depth::I}, true), CAVE_RUN},
+      {"cave run unknown cave", cave_run_dict(protocol::CaveRun{CaveId{222}, Depth::II}, false), CAVE_RUN},
+      {"no cave run", cave_run_dict(std::nullopt, true), {}},
+  };
+}
+
+TEST(KeyContract, RecordBuilders) {
+  for (const Case& k : record_cases()) expect_contract(k);
 }
 
 TEST(KeyContract, StaticBuilders) {
