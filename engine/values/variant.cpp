@@ -22,10 +22,13 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 std::u32string decode_utf8(const char* data, size_t length) {
-  std::u32string out;
-  out.reserve(length);
   const auto* s = reinterpret_cast<const unsigned char*>(data);
+  // Most texts are ASCII: widen the leading ASCII run in one pass.
   size_t i = 0;
+  while (i < length && s[i] < 0x80) ++i;
+  std::u32string out(s, s + i);
+  if (i == length) return out;
+  out.reserve(length);
   while (i < length) {
     unsigned char b = s[i];
     if (b < 0x80) {
@@ -358,9 +361,39 @@ std::optional<Type> Array::element_type() const { return data_->element_type; }
 
 struct Dictionary::Data {
   std::vector<Entry> entries;
+  // Built only once the dictionary outgrows a short scan: most dictionaries hold a few dozen keys,
+  // and a hashed index would cost a node, a key copy and a hash per entry.
   std::unordered_map<Variant, size_t, VariantHash, KeyEqual> index;
   std::optional<Type> key_type;
   std::optional<Type> value_type;
+
+  static constexpr size_t SCAN_LIMIT = 32;
+  bool indexed() const { return entries.size() > SCAN_LIMIT; }
+
+  // Position of the key in entries, or entries.size().
+  size_t find(const Variant& key) const {
+    if (indexed()) {
+      auto it = index.find(key);
+      return it == index.end() ? entries.size() : it->second;
+    }
+    if (const String* text = key.get_if<String>()) {
+      for (size_t i = 0; i < entries.size(); ++i) {
+        const String* k = entries[i].first.get_if<String>();
+        if (k && *k == *text) return i;
+      }
+      return entries.size();
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (KeyEqual{}(entries[i].first, key)) return i;
+    return entries.size();
+  }
+
+  void reindex() {
+    index.clear();
+    if (!indexed()) return;
+    index.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+  }
 };
 
 Dictionary::Dictionary() : data_(std::make_shared<Data>()) {}
@@ -376,29 +409,33 @@ Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> v
 size_t Dictionary::size() const { return data_->entries.size(); }
 
 void Dictionary::set(Variant key, Variant value) {
-  auto it = data_->index.find(key);
-  if (it != data_->index.end()) {
-    data_->entries[it->second].second = std::move(value);
+  Data& d = *data_;
+  const size_t at = d.find(key);
+  if (at < d.entries.size()) {
+    d.entries[at].second = std::move(value);
     return;
   }
-  data_->index.emplace(key, data_->entries.size());
-  data_->entries.emplace_back(std::move(key), std::move(value));
+  const bool was_indexed = d.indexed();
+  if (d.entries.capacity() == 0) d.entries.reserve(8);
+  d.entries.emplace_back(std::move(key), std::move(value));
+  if (was_indexed) {
+    d.index.emplace(d.entries.back().first, at);
+  } else if (d.indexed()) {
+    d.reindex();
+  }
 }
 
 const Variant* Dictionary::get(const Variant& key) const {
-  auto it = data_->index.find(key);
-  return it == data_->index.end() ? nullptr : &data_->entries[it->second].second;
+  const size_t at = data_->find(key);
+  return at < data_->entries.size() ? &data_->entries[at].second : nullptr;
 }
 
 bool Dictionary::erase(const Variant& key) {
-  auto it = data_->index.find(key);
-  if (it == data_->index.end()) return false;
-  size_t at = it->second;
-  data_->index.erase(it);
-  data_->entries.erase(data_->entries.begin() + static_cast<std::ptrdiff_t>(at));
-  for (auto& [k, i] : data_->index) {
-    if (i > at) --i;
-  }
+  Data& d = *data_;
+  const size_t at = d.find(key);
+  if (at >= d.entries.size()) return false;
+  d.entries.erase(d.entries.begin() + static_cast<std::ptrdiff_t>(at));
+  d.reindex();
   return true;
 }
 
