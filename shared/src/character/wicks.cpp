@@ -15,6 +15,9 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (the fuzz build's clang).
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 using T = Trial;
 
