@@ -425,6 +425,45 @@ Host::~Host() {
   g_current = nullptr;
 }
 
+namespace {
+
+// Runs a library's entry function and its initialisation levels; the library is dropped again
+// when it refuses.
+bool start_library(Host::Impl& h, std::unique_ptr<Library> lib, iface::EntryFunction entry,
+                   const std::string& where, LoadMode mode) {
+  Library* raw = lib.get();
+  h.libraries.push_back(std::move(lib));
+
+  iface::Bool ready;
+  {
+    CallScope scope(h, nullptr);
+    ready = entry(&get_proc_address, raw, &raw->init);
+  }
+  bool valid = raw->init.initialize && raw->init.deinitialize &&
+               static_cast<int32_t>(raw->init.minimum_level) >= 0 &&
+               static_cast<int32_t>(raw->init.minimum_level) < iface::INIT_LEVEL_COUNT;
+  if (!ready || !valid) {
+    h.error(where + (ready ? ": the entry function filled no valid initialisation record"
+                           : ": the library refused to load"));
+    void* handle = raw->handle;
+    h.libraries.pop_back();
+    if (handle) dlclose(handle);
+    return false;
+  }
+  int32_t first = mode == LoadMode::Startup ? 0 : static_cast<int32_t>(raw->init.minimum_level);
+  for (int32_t level = first; level < iface::INIT_LEVEL_COUNT; ++level) {
+    auto l = static_cast<iface::InitLevel>(level);
+    CallScope scope(h, nullptr);
+    h.level_calls.push_back({true, l});
+    raw->init.initialize(raw->init.userdata, l);
+    raw->initialised.push_back(l);
+  }
+  if (h.started) h.startup(*raw);
+  return true;
+}
+
+}  // namespace
+
 bool Host::load(const std::filesystem::path& config_path, LoadMode mode) {
   Impl& h = *impl_;
   std::string where = config_path.string();
@@ -472,34 +511,25 @@ bool Host::load(const std::filesystem::path& config_path, LoadMode mode) {
   lib->config_path = config_path;
   lib->library_path = *path;
   lib->handle = handle;
-  Library* raw = lib.get();
-  h.libraries.push_back(std::move(lib));
+  return start_library(h, std::move(lib), entry, where, mode);
+}
 
-  iface::Bool ready;
-  {
-    CallScope scope(h, nullptr);
-    ready = entry(&get_proc_address, raw, &raw->init);
+bool Host::load_entry(iface::EntryFunction entry, std::string_view name, LoadMode mode) {
+  Impl& h = *impl_;
+  std::string where(name);
+  for (const auto& lib : h.libraries) {
+    if (lib->library_path == where) {
+      h.error(where + " is already loaded");
+      return false;
+    }
   }
-  bool valid = raw->init.initialize && raw->init.deinitialize &&
-               static_cast<int32_t>(raw->init.minimum_level) >= 0 &&
-               static_cast<int32_t>(raw->init.minimum_level) < iface::INIT_LEVEL_COUNT;
-  if (!ready || !valid) {
-    h.error(where + (ready ? ": the entry function filled no valid initialisation record"
-                           : ": the library refused to load"));
-    h.libraries.pop_back();
-    dlclose(handle);
+  if (!entry) {
+    h.error(where + ": no entry function");
     return false;
   }
-  int32_t first = mode == LoadMode::Startup ? 0 : static_cast<int32_t>(raw->init.minimum_level);
-  for (int32_t level = first; level < iface::INIT_LEVEL_COUNT; ++level) {
-    auto l = static_cast<iface::InitLevel>(level);
-    CallScope scope(h, nullptr);
-    h.level_calls.push_back({true, l});
-    raw->init.initialize(raw->init.userdata, l);
-    raw->initialised.push_back(l);
-  }
-  if (h.started) h.startup(*raw);
-  return true;
+  auto lib = std::make_unique<Library>();
+  lib->library_path = where;
+  return start_library(h, std::move(lib), entry, where, mode);
 }
 
 void Host::Impl::startup(Library& lib) {
@@ -556,8 +586,9 @@ void Host::unload() {
         ++it;
       }
     }
-    dlclose(lib->handle);
+    void* handle = lib->handle;
     h.libraries.pop_back();
+    if (handle) dlclose(handle);
   }
 }
 

@@ -127,6 +127,9 @@ class Host {
 
   // Loading. A refusal is printed to the log and answers false.
   bool load(const std::filesystem::path& config, LoadMode mode = LoadMode::Startup);
+  // Loads an extension whose entry function is linked into this program: no configuration
+  // file and no library to open, the rest as load does. `name` stands for the library.
+  bool load_entry(iface::EntryFunction entry, std::string_view name, LoadMode mode = LoadMode::Startup);
   // Frees the objects of the libraries' classes, then runs their levels down, last library first.
   void unload();
   size_t loaded_libraries() const;

@@ -1,0 +1,251 @@
+#pragma once
+// TarvolnClient: the node the game's scripts create. It holds the link to the network thread of
+// the current connection and the player's state as the server last reported it; once per frame
+// it takes the link's events and hands every server message to its handler.
+//
+// The class is shared by several families of methods. Each family keeps its declarations in
+// its own marked section below and its definitions in its own files; the script rows that
+// expose a method are listed by name in the family's file (see script/registration.hpp).
+//
+// A server message variant reaches `on(ServerMsg::X&&)`; every variant must have one (the
+// dispatch does not build otherwise). A handler stores what its message carries first, then
+// emits its signals; it holds no reference into the record across an emission, since a script
+// handler may call back into the node and change it.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "binding.hpp"
+#include "character/items.hpp"
+#include "character/ossuary.hpp"
+#include "character/reliquary.hpp"
+#include "character/skills.hpp"
+#include "net/net.hpp"
+#include "protocol/messages.hpp"
+#include "quests/quests.hpp"
+#include "world/world.hpp"
+
+namespace tarvoln::client {
+
+using values::Array;
+using values::Dictionary;
+using values::PackedStringArray;
+using values::String;
+using values::Vector2i;
+using protocol::ClientMsg;
+using protocol::ServerMsg;
+
+// Kills are counted per creature kind, cave and depth.
+using KillKey = std::tuple<CreatureId, CaveId, Depth>;
+// Armor payments per base and mark number.
+using PaidKey = std::pair<ItemBaseId, uint8_t>;
+
+// Printed (as an engine warning) for every command dropped while offline.
+inline constexpr std::string_view NOT_CONNECTED = "TarvolnClient: not connected";
+// The reason of a link whose events ended without the network thread's last word.
+inline constexpr std::string_view CONNECTION_CLOSED = "connection closed";
+
+class TarvolnClient {
+ public:
+  explicit TarvolnClient(binding::ObjectHandle base);
+  // The engine's create callback builds the record through this.
+  static TarvolnClient make(binding::ObjectHandle base) { return TarvolnClient(base); }
+  TarvolnClient(const TarvolnClient&) = delete;
+  TarvolnClient& operator=(const TarvolnClient&) = delete;
+  // The link goes before the rest, so the network thread learns at once that we are gone.
+  ~TarvolnClient() { net.reset(); }
+
+  // ---- The record -------------------------------------------------------------------------
+  binding::ObjectHandle base;
+  std::optional<net::Net> net;
+  std::optional<protocol::CharacterView> character;
+  std::vector<protocol::AbilityState> ability_states;
+  double kit_received_at = 0.0;
+  skills::LearnedMap skills;
+  std::set<CreatureId> journal_known;
+  std::map<KillKey, uint64_t> kills;
+  std::map<QuestId, QuestView> quests;
+  std::vector<QuestId> offered_quests;
+  std::optional<QuestId> tracked_quest;
+  bool depths_open = false;
+  bool drift_open = false;
+  std::vector<RoomId> attuned_rooms;
+  std::vector<CaveId> attuned_caves;
+  reliquary::Collection reliquary;
+  std::vector<items::Item> pack;
+  std::array<std::optional<items::Item>, 6> equipped;
+  std::vector<items::Item> vault;
+  std::set<ItemBaseId> auto_deposit;
+  std::map<PaidKey, std::vector<uint64_t>> armor_paid;
+  ossuary::Nodes ossuary_nodes;
+  uint64_t ossuary_reserve = 0;
+  std::optional<std::pair<CaveId, Depth>> current_cave;
+  bool journal_primed = false;
+  std::optional<protocol::FieldView> field;
+  std::pair<uint16_t, uint16_t> field_counts{0, 0};
+  protocol::MaterialsView materials;
+  std::optional<protocol::CookView> cook;
+  std::optional<protocol::MealView> meal;
+  std::optional<double> meal_received_at;
+  std::optional<uint32_t> captured_level;
+
+  // ---- The frame step, the link and the one way out ----------------------------------------
+  // Takes the link's waiting events in order: connected, messages to the dispatch, the end of
+  // the link. Never waits.
+  void process(double delta);
+  // Queued on the link, or dropped with the warning NOT_CONNECTED while offline.
+  void send(ClientMsg message);
+  // Emits one of the node's signals through its engine object; returns after every handler.
+  template <class... A>
+  void emit(std::string_view signal, const A&... args) const {
+    base.emit_signal(signal, args...);
+  }
+  // Seconds of the engine clock.
+  static double clock_secs();
+
+  // The new link first, then the old one dropped without a signal.
+  void connect_to_server(const String& url);
+  // Makes `link` the node's link; the old one, if any, is dropped without a signal.
+  void attach(net::Net link);
+  void disconnect_from_server();
+  bool is_online() const;
+
+  // Hands one server message to its handler.
+  void dispatch(ServerMsg message);
+
+  // ---- Connection, login and local state -------------------------------------------------
+  void restart();
+  void mark_seen(const String& key);
+  void quest_ui(const String& what);
+  void inspect(int64_t player);
+  void register_(const String& name, const String& password, const String& class_name, bool remember);
+  void choose_class(const String& class_name);
+  bool can_choose_class() const;
+  void buy_pool(const String& stat);
+  void login(const String& name, const String& password, bool remember);
+  void resume(const String& token);
+  void check_tokens(const PackedStringArray& tokens);
+  void forget_token(const String& token);
+  void chat(const String& channel, const String& text);
+  void capture_level(int64_t level);
+  void capture_attune(const Array& rooms, const Array& caves);
+
+  // Handlers of the connection and login messages (dispatch_account.cpp).
+  void on(ServerMsg::VersionMismatch&& m);
+  void on(ServerMsg::AuthFailed&& m);
+  void on(ServerMsg::LoginToken&& m);
+  void on(ServerMsg::TokenRejected&& m);
+  void on(ServerMsg::TokensChecked&& m);
+  void on(ServerMsg::Welcome&& m);
+
+  // ---- char: movement, combat and hunting --------------------------------------------------
+  // ---- end char: movement, combat and hunting ----------------------------------------------
+
+  // ---- char: character, skills, kit and XP charm -------------------------------------------
+  // ---- end char: character, skills, kit and XP charm ---------------------------------------
+
+  // ---- char: dispatch of the own character, occupants and combat (dispatch_character.cpp) --
+  void on(ServerMsg::EnteredRoom&& m);
+  void on(ServerMsg::PlayerJoined&& m);
+  void on(ServerMsg::PlayerLeft&& m);
+  void on(ServerMsg::PlayerMoved&& m);
+  void on(ServerMsg::PlayerChanged&& m);
+  void on(ServerMsg::CreatureSpawned&& m);
+  void on(ServerMsg::CreatureMoved&& m);
+  void on(ServerMsg::CreatureDied&& m);
+  void on(ServerMsg::Buried&& m);
+  void on(ServerMsg::AllySpawned&& m);
+  void on(ServerMsg::AllyMoved&& m);
+  void on(ServerMsg::AllyGone&& m);
+  void on(ServerMsg::Hit&& m);
+  void on(ServerMsg::Miss&& m);
+  void on(ServerMsg::Cast&& m);
+  void on(ServerMsg::Healed&& m);
+  void on(ServerMsg::Kit&& m);
+  void on(ServerMsg::Skills&& m);
+  void on(ServerMsg::Traps&& m);
+  void on(ServerMsg::Character&& m);
+  void on(ServerMsg::Combat&& m);
+  void on(ServerMsg::Chat&& m);
+  void on(ServerMsg::Notice&& m);
+  void on(ServerMsg::RestartSoon&& m);
+  void on(ServerMsg::XpFull&& m);
+  void on(ServerMsg::NovaScene&& m);
+  void on(ServerMsg::RoomCleared&& m);
+  void on(ServerMsg::Buffs&& m);
+  void on(ServerMsg::KnockedOut&& m);
+  void on(ServerMsg::Ossuary&& m);
+  void on(ServerMsg::Proc&& m);
+  // ---- end char: dispatch -------------------------------------------------------------------
+
+  // ---- items: items, pack, vault and armor -------------------------------------------------
+  // ---- end items: items, pack, vault and armor ---------------------------------------------
+
+  // ---- items: quests, story and Nova -------------------------------------------------------
+  // ---- end items: quests, story and Nova ---------------------------------------------------
+
+  // ---- items: dispatch of items, quests and speech (dispatch_items.cpp) --------------------
+  void on(ServerMsg::Inventory&& m);
+  void on(ServerMsg::Speech&& m);
+  void on(ServerMsg::Vault&& m);
+  void on(ServerMsg::AutoDeposits&& m);
+  void on(ServerMsg::Waystones&& m);
+  void on(ServerMsg::Reliquary&& m);
+  void on(ServerMsg::ReliquaryFound&& m);
+  void on(ServerMsg::Quests&& m);
+  void on(ServerMsg::QuestProgress&& m);
+  void on(ServerMsg::QuestOffer&& m);
+  void on(ServerMsg::ArmorPaid&& m);
+  void on(ServerMsg::Inspected&& m);
+  // ---- end items: dispatch ------------------------------------------------------------------
+
+  // ---- caves: world, caves, rifts and bestiary ---------------------------------------------
+  // ---- end caves: world, caves, rifts and bestiary -----------------------------------------
+
+  // ---- caves: farm and kitchen -------------------------------------------------------------
+  // ---- end caves: farm and kitchen ---------------------------------------------------------
+
+  // ---- caves: dispatch of caves, journal and hunting progress (dispatch_caves.cpp) ---------
+  void on(ServerMsg::Cave&& m);
+  void on(ServerMsg::CaveCleared&& m);
+  void on(ServerMsg::Journal&& m);
+  void on(ServerMsg::Frenzy&& m);
+  void on(ServerMsg::Advance&& m);
+  void on(ServerMsg::Rift&& m);
+  void on(ServerMsg::Hold&& m);
+  void on(ServerMsg::Wicks&& m);
+  void on(ServerMsg::Meters&& m);
+  void on(ServerMsg::CaveReport&& m);
+  // ---- end caves: dispatch ------------------------------------------------------------------
+
+  // ---- caves: dispatch of the farm, kitchen and meals (craft/dispatch_craft.cpp) -----------
+  void on(ServerMsg::Field&& m);
+  void on(ServerMsg::Materials&& m);
+  void on(ServerMsg::FieldNote&& m);
+  void on(ServerMsg::TendRefused&& m);
+  void on(ServerMsg::Cook&& m);
+  void on(ServerMsg::Meal&& m);
+  // ---- end caves: dispatch of the farm -----------------------------------------------------
+
+ private:
+  // Drops the link, sending end first, and marks that the node's link changed.
+  void drop_link();
+  // Handles one event of the current link.
+  void handle(net::NetEvent&& event);
+
+  // Not client state: tells the frame step that a handler replaced or dropped the link while
+  // one of its events was being handled.
+  uint64_t link_serial_ = 0;
+};
+
+}  // namespace tarvoln::client
+
+namespace tarvoln {
+using client::TarvolnClient;
+}
