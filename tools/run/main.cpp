@@ -1,12 +1,16 @@
 // tarvoln-run: loads an extension into the stand-in engine, creates one object and calls it.
 //
 //   tarvoln-run [--extension FILE.gdextension] call CLASS METHOD [ARG ...]
-//   tarvoln-run [--extension FILE.gdextension] session CLASS
+//   tarvoln-run [--extension FILE.gdextension] session CLASS [--connect URL]
 //
-// Arguments and results are JSON values. A session reads one JSON command per line:
+// Arguments and results are JSON values. A session first calls connect_to_server(URL) when
+// given --connect, then reads one JSON command per line:
 //   {"call": "name", "args": [...]}   prints {"result": value} or {"error": "why"}
 //   {"frames": N, "delta": 0.016}     runs N frames
 //   {"sleep_ms": N}                   waits N milliseconds of real time
+//   {"until": "signal", "timeout_ms": N}
+//                                     runs frames (one a millisecond) until the object emits
+//                                     that signal, for at most N ms (10,000 without it)
 // and prints {"signal": "name", "args": [...]} for each signal the object emits. Warnings and
 // errors of the engine go to standard error.
 
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +34,7 @@ using values::Variant;
 
 constexpr const char* USAGE =
     "usage: tarvoln-run [--extension FILE.gdextension] call CLASS METHOD [ARG ...]\n"
-    "       tarvoln-run [--extension FILE.gdextension] session CLASS\n";
+    "       tarvoln-run [--extension FILE.gdextension] session CLASS [--connect URL]\n";
 
 // Next to the runner in a build tree: ../extension/tarvoln.gdextension.
 std::filesystem::path default_extension() {
@@ -90,19 +95,30 @@ int call(const std::filesystem::path& extension, const std::vector<std::string>&
 }
 
 int session(const std::filesystem::path& extension, const std::vector<std::string>& words) {
-  if (words.size() != 1) {
+  const bool connect = words.size() == 3 && words[1] == "--connect";
+  if (words.size() != 1 && !connect) {
     std::cerr << USAGE;
     return 2;
   }
   Loaded l(extension, words[0]);
   if (!l.node) return 1;
   const host::ClassInfo* cls = l.host.class_info(l.host.class_of(l.node));
+  std::map<std::string, uint64_t> emitted;  // how often each signal went out
   for (const auto& s : cls->signals) {
-    l.host.connect(l.node, s.name, "tarvoln-run", [name = s.name](host::Host&, const std::vector<Variant>& args) {
-      Json list = Json::array();
-      for (const auto& a : args) list.push_back(run::to_json(a));
-      print_line(Json{{"signal", name}, {"args", list}});
-    });
+    l.host.connect(l.node, s.name, "tarvoln-run",
+                   [name = s.name, &emitted](host::Host&, const std::vector<Variant>& args) {
+                     Json list = Json::array();
+                     for (const auto& a : args) list.push_back(run::to_json(a));
+                     print_line(Json{{"signal", name}, {"args", list}});
+                     ++emitted[name];
+                   });
+  }
+  if (connect) {
+    host::CallResult r = l.host.call(l.node, "connect_to_server", {Variant(values::String(words[2]))});
+    if (!r.ok()) {
+      std::cerr << "--connect: " << r.message << "\n";
+      return 1;
+    }
   }
   int status = 0;
   std::string line;
@@ -125,8 +141,21 @@ int session(const std::filesystem::path& extension, const std::vector<std::strin
         for (int64_t i = 0; i < frames && l.host.alive(l.node); ++i) l.host.frame(delta);
       } else if (command.contains("sleep_ms")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(whole(command["sleep_ms"], "sleep_ms")));
+      } else if (command.contains("until")) {
+        if (!command["until"].is_string()) throw std::invalid_argument("\"until\" names a signal");
+        std::string wanted = command["until"].get<std::string>();
+        int64_t timeout = command.contains("timeout_ms") ? whole(command["timeout_ms"], "timeout_ms") : 10'000;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+        const uint64_t before = emitted[wanted];
+        while (emitted[wanted] == before && l.host.alive(l.node)) {
+          if (std::chrono::steady_clock::now() >= end) {
+            throw std::runtime_error("no \"" + wanted + "\" within " + std::to_string(timeout) + " ms");
+          }
+          l.host.frame(0.016);
+          if (emitted[wanted] == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
       } else {
-        throw std::invalid_argument("expected \"call\", \"frames\" or \"sleep_ms\"");
+        throw std::invalid_argument("expected \"call\", \"frames\", \"sleep_ms\" or \"until\"");
       }
     } catch (const std::exception& e) {
       std::cerr << "line " << number << ": " << e.what() << "\n";

@@ -143,9 +143,31 @@ TEST(RunProgram, ABadSessionLineIsReportedAndTheRestRuns) {
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "{\"result\":1}\n{\"result\":2}\n");
   EXPECT_THAT(o.err, HasSubstr("line 2:"));
-  EXPECT_THAT(o.err, HasSubstr("line 3: expected \"call\", \"frames\" or \"sleep_ms\""));
+  EXPECT_THAT(o.err, HasSubstr("line 3: expected \"call\", \"frames\", \"sleep_ms\" or \"until\""));
   EXPECT_THAT(o.err, HasSubstr("line 4: \"frames\" is a whole number"));
   EXPECT_THAT(o.err, HasSubstr("line 5: \"sleep_ms\" is a whole number"));
+}
+
+TEST(RunProgram, UntilRunsFramesUntilTheSignalAndGivesUpAfterItsTimeOut) {
+  Outcome o = run({"session", "TestNode"}, R"({"until": "ticked", "timeout_ms": 60000}
+{"until": "pinged", "timeout_ms": 5}
+{"until": 3}
+{"call": "count"}
+)");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_THAT(o.out, ::testing::StartsWith("{\"signal\":\"ticked\",\"args\":[1,0.016]}\n{\"signal\":\"ticked\""));
+  EXPECT_THAT(o.out, ::testing::EndsWith("{\"result\":0}\n"));
+  EXPECT_THAT(o.err, HasSubstr("line 2: no \"pinged\" within 5 ms"));
+  EXPECT_THAT(o.err, HasSubstr("line 3: \"until\" names a signal"));
+}
+
+TEST(RunProgram, ConnectNeedsItsAddressAndAClassThatConnects) {
+  Outcome bad = run({"session", "TestNode", "--connect"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_THAT(bad.err, HasSubstr("usage:"));
+  Outcome none = run({"session", "TestNode", "--connect", "ws://127.0.0.1:1"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_THAT(none.err, HasSubstr("--connect: "));
 }
 
 }  // namespace
