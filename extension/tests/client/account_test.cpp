@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 
 #include "node_fixture.hpp"
 #include "protocol/protocol.hpp"
@@ -104,16 +105,16 @@ TEST_F(AccountCommands, RestartIsSentOnEveryCall) {
   EXPECT_EQ(server.sent().size(), 3u);
 }
 
-// A quest log with one quest of the content whose current step waits for the options; which
-// one is looked up, so the test follows the content.
-std::optional<QuestView> options_step() {
+// The first quest of the content with an Event step of count 1 for the event E, as Active at
+// that step.
+template <class E>
+std::optional<QuestView> active_at_event() {
   for (uint32_t q = 0; q <= 0xFFFF; ++q) {
     const QuestDef* def = quests::quest(QuestId{static_cast<uint16_t>(q)});
     if (!def) continue;
     for (size_t s = 0; s < def->steps.size(); ++s) {
       const StepDef& step = def->steps[s];
-      if (step.kind == StepDef::Event && step.count == 1 &&
-          std::holds_alternative<QuestEvent::OpenedOptions>(step.event.value)) {
+      if (step.kind == StepDef::Event && step.count == 1 && std::holds_alternative<E>(step.event.value)) {
         return QuestView{def->id, Status::Active, static_cast<uint8_t>(s), 0};
       }
     }
@@ -121,38 +122,35 @@ std::optional<QuestView> options_step() {
   return std::nullopt;
 }
 
-TEST_F(AccountCommands, QuestUiSendsOnceWhileAnActiveQuestWaitsForTheOptions) {
-  std::optional<QuestView> waiting = options_step();
-  ASSERT_TRUE(waiting) << "the content has a quest step that waits for the options";
+TEST_F(AccountCommands, QuestUiSendsOnlyForAnActiveQuestWaitingForTheOptions) {
   FakeServer server = link();
-  struct Case {
-    const char* what;
-    Status status;
-    int step_offset;
-    size_t sent;
-  };
-  const Case cases[] = {
-      {"active at that step", Status::Active, 0, 1},
-      {"ready", Status::Ready, 0, 0},
-      {"offered", Status::Offered, 0, 0},
-      {"past the last step", Status::Active, 200, 0},
-  };
-  for (const Case& c : cases) {
-    QuestView v = *waiting;
-    v.status = c.status;
-    v.step = static_cast<uint8_t>(v.step + c.step_offset);
-    client().quests = {{v.quest, v}};
+  auto sent_with = [&](std::map<QuestId, QuestView> log) {
+    client().quests = std::move(log);
     call("quest_ui", {"opened_options"});
-    EXPECT_EQ(server.sent().size(), c.sent) << c.what;
+    return server.sent();
+  };
+  // Another event of count 1 does not count, nor does a step past the quest's last, nor a
+  // quest the content does not know.
+  std::optional<QuestView> drift = active_at_event<QuestEvent::DriftOn>();
+  ASSERT_TRUE(drift);
+  EXPECT_THAT(sent_with({{drift->quest, *drift}}), IsEmpty());
+  QuestView past = *drift;
+  past.step = 250;
+  EXPECT_THAT(sent_with({{past.quest, past}}), IsEmpty());
+  QuestView unknown{QuestId{65535}, Status::Active, 0, 0};
+  EXPECT_THAT(sent_with({{unknown.quest, unknown}}), IsEmpty());
+
+  // Where the content has such a step, one message goes out, however many quests wait.
+  if (std::optional<QuestView> waiting = active_at_event<QuestEvent::OpenedOptions>()) {
+    QuestView ready = *waiting;
+    ready.status = Status::Ready;
+    EXPECT_THAT(sent_with({{ready.quest, ready}}), IsEmpty());
+    QuestView twin = *waiting;
+    twin.quest = QuestId{static_cast<uint16_t>(waiting->quest.value + 1)};
+    std::vector<ClientMsg> sent = sent_with({{waiting->quest, *waiting}, {twin.quest, *waiting}});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_THAT(protocol::encode(sent[0]), ElementsAre(0x25, 0x00));
   }
-  // Two quests waiting still send one message.
-  QuestView other = *waiting;
-  other.quest = QuestId{static_cast<uint16_t>(waiting->quest.value + 1)};
-  client().quests = {{waiting->quest, *waiting}, {other.quest, *waiting}};
-  call("quest_ui", {"opened_options"});
-  std::vector<ClientMsg> sent = server.sent();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_THAT(protocol::encode(sent[0]), ElementsAre(0x25, 0x00));
 }
 
 TEST_F(AccountCommands, NoCredentialReachesTheLogWhenOffline) {

@@ -141,7 +141,9 @@ TEST(Registration, TheConnectionAndLoginMethodsHaveTheirRows) {
     EXPECT_EQ(m->args, k.args) << k.name;
     EXPECT_EQ(m->default_count, 0u) << k.name;
     EXPECT_EQ(m->result.has_value(), k.result.has_value()) << k.name;
-    if (m->result && k.result) EXPECT_EQ(m->result->type, *k.result) << k.name;
+    if (m->result && k.result) {
+      EXPECT_EQ(m->result->type, *k.result) << k.name;
+    }
   }
 }
 
@@ -190,10 +192,12 @@ TEST(Registration, EveryLevelRunsAndUnloadingUnregistersTheClass) {
 }
 
 TEST(Registration, ALateLoadRegistersTheSameWay) {
-  Host normal;
-  ASSERT_TRUE(normal.load(CONFIG));
-  std::vector<RegistrationEvent> expected = normal.registrations();
-  normal.unload();
+  std::vector<RegistrationEvent> expected;
+  {
+    Host normal;
+    ASSERT_TRUE(normal.load(CONFIG));
+    expected = normal.registrations();
+  }
   Host late;
   ASSERT_TRUE(late.load(CONFIG, host::LoadMode::Late));
   EXPECT_EQ(late.registrations(), expected);
