@@ -206,9 +206,53 @@ class TarvolnClient {
   // ---- end items: dispatch ------------------------------------------------------------------
 
   // ---- caves: world, caves, rifts and bestiary ---------------------------------------------
+  // Kills of one kind over every cave and depth, saturating.
+  uint64_t kills_of(CreatureId creature) const;
+  Array journal_info() const;
+  Dictionary journal_book() const;
+  static Dictionary motebelly_info();
+  Dictionary cave_info(int64_t cave) const;
+  static bool is_boss(int64_t id);
+  static Array crossings(Vector2i room);
+  void enter_rift();
+  void leave_hold();
+  Dictionary rift_info(Vector2i room) const;
+  Array travel_places() const;
+  Array sky_map(Vector2i room) const;
+  static String creature_name(int64_t id);
+  static int64_t creature_level(int64_t id);
+  static PackedStringArray dir_names();
+  static PackedStringArray terrain_names();
+  static double step_secs();
+  static int64_t first_step(Vector2i room, Vector2i from, Vector2i to);
+  static Dictionary room_layout(Vector2i room);
+  static Dictionary hold_peek(Vector2i room);
   // ---- end caves: world, caves, rifts and bestiary -----------------------------------------
 
   // ---- caves: farm and kitchen -------------------------------------------------------------
+  Dictionary field_info() const;
+  Array craft_ranks() const;
+  Dictionary materials_info() const;
+  int64_t material_count(int64_t id) const;
+  Array recipes_info() const;
+  Dictionary cook_info() const;
+  Dictionary meal_info() const;
+  int64_t keep_up() const;
+  Vector2i field_note() const;
+  static Vector2i cell_at(Vector2i at);
+  static Vector2i keepfield_room();
+  static Dictionary keepfield_prices();
+  void tend(int64_t bed, int64_t cell, const String& action);
+  void tend_all(const String& action);
+  void buy_scythe();
+  void buy_grain(const String& crop);
+  void buy_staple(int64_t item, int64_t count);
+  void sell_material(int64_t item, int64_t count);
+  void move_material(int64_t item, int64_t count, bool to_vault);
+  void cook_start(int64_t recipe, int64_t count);
+  void cook_stop();
+  void eat_dish(int64_t dish);
+  void set_keep_up(int64_t dish);
   // ---- end caves: farm and kitchen ---------------------------------------------------------
 
   // ---- caves: dispatch of caves, journal and hunting progress (dispatch_caves.cpp) ---------
