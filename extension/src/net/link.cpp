@@ -194,6 +194,10 @@ class Link : public std::enable_shared_from_this<Link> {
       ws.auto_fragment(false);
       // The size cap is applied while the message arrives, so its full length can be told.
       ws.read_message_max(0);
+      // After the server's close frame Beast answers it and waits for the TCP end; bound that wait.
+      ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+        if (kind == websocket::frame_type::close) on_close_frame();
+      });
       error_code ignored;
       beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
       co_return Attempt{true, {}, {}};
@@ -299,9 +303,20 @@ class Link : public std::enable_shared_from_this<Link> {
     }
   }
 
+  void on_close_frame() {
+    close_received_ = true;
+    std::weak_ptr<Link> weak = weak_from_this();
+    close_timer_.expires_after(limits_.close);
+    close_timer_.async_wait([weak](const error_code& e) {
+      if (e) return;
+      if (auto s = weak.lock()) s->close_socket();
+    });
+  }
+
   template <class Ws>
-  static std::string read_failure(Ws& ws, const error_code& ec) {
-    if (ec == websocket::error::closed) {
+  std::string read_failure(Ws& ws, const error_code& ec) const {
+    // Once a close frame came, its reason holds whatever the TCP end that followed looked like.
+    if (ec == websocket::error::closed || close_received_) {
       const auto& cr = ws.reason();
       if (cr.code == websocket::close_code::none) return "server closed the connection";
       return std::string(cr.reason.data(), cr.reason.size());
@@ -335,6 +350,7 @@ class Link : public std::enable_shared_from_this<Link> {
     failure_ = std::move(reason);
     wake_timer_.cancel();
     write_timer_.cancel();
+    close_timer_.cancel();
     close_socket();
   }
 
@@ -360,6 +376,7 @@ class Link : public std::enable_shared_from_this<Link> {
   std::optional<ssl::context> tls_;
   std::variant<std::monostate, std::unique_ptr<PlainWs>, std::unique_ptr<TlsWs>> ws_;
   bool ended_ = false;
+  bool close_received_ = false;
   std::optional<std::string> failure_;
 };
 

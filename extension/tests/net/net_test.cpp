@@ -1,0 +1,512 @@
+#include "net/net.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "loopback_server.hpp"
+#include "protocol/protocol.hpp"
+
+namespace tarvoln::net {
+namespace {
+
+using namespace std::chrono_literals;
+using loopback::Conn;
+using loopback::Options;
+using loopback::Server;
+using protocol::ClientMsg;
+using protocol::ServerMsg;
+
+std::optional<NetEvent> next_event(Net& net, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto t = net.poll();
+    if (t.value) return std::move(t.value);
+    if (t.closed) return std::nullopt;
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+// Everything the link reports up to its end, checked for the order every link keeps.
+struct Seen {
+  int connected = 0;
+  std::vector<ServerMsg> messages;
+  std::optional<std::string> reason;
+};
+
+Seen run_out(Net& net) {
+  Seen s;
+  while (auto e = next_event(net)) {
+    EXPECT_FALSE(s.reason) << "an event after Disconnected";
+    if (std::holds_alternative<NetEvent::Connected>(*e)) {
+      EXPECT_TRUE(s.messages.empty()) << "Connected after a message";
+      ++s.connected;
+    } else if (auto* m = std::get_if<NetEvent::Message>(&*e)) {
+      s.messages.push_back(m->message);
+    } else {
+      s.reason = std::get<NetEvent::Disconnected>(*e).reason;
+    }
+  }
+  EXPECT_LE(s.connected, 1);
+  EXPECT_TRUE(s.reason) << "the link ended without Disconnected";
+  EXPECT_TRUE(net.poll().closed);
+  return s;
+}
+
+void expect_connected(Net& net) {
+  auto e = next_event(net);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<NetEvent::Connected>(*e));
+}
+
+ClientMsg chat(std::string text) { return ClientMsg::Chat{protocol::ChatChannel::Local, std::move(text)}; }
+ServerMsg notice(std::string text) { return ServerMsg::Notice{std::move(text)}; }
+
+std::vector<uint8_t> bytes_of(const ServerMsg& m, size_t pad_to = 0) {
+  auto b = protocol::encode(m);
+  if (b.size() < pad_to) b.resize(pad_to, 0);
+  return b;
+}
+
+// Accepts one connection and completes the upgrade; the Hello is left unread.
+Conn open_conn(Server& server) {
+  auto c = server.accept();
+  if (!c) throw std::runtime_error("no connection");
+  if (!c->accept_upgrade()) throw std::runtime_error("no upgrade");
+  return std::move(*c);
+}
+
+class Link : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { loopback::trust_test_ca(); }
+  Options options() const { return Options{.tls = GetParam()}; }
+};
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, Link, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
+
+TEST_P(Link, HelloFirstThenQueuedCommandsInOrderThenServerMessages) {
+  Server server(options());
+  Net net = Net::spawn(server.url("/game?x=1"));
+  net.send(chat("one"));
+  net.send(chat("two"));
+  net.send(chat("three"));
+  auto c = server.accept();
+  ASSERT_TRUE(c);
+  auto head = c->read_request();
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->substr(0, head->find("\r\n")), "GET /game?x=1 HTTP/1.1");
+  ASSERT_TRUE(c->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                       "Sec-WebSocket-Accept: " +
+                       Conn::accept_key(head->substr(head->find("Sec-WebSocket-Key: ") + 19, 24)) + "\r\n\r\n"));
+
+  auto hello = c->read_frame();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->opcode, loopback::opcode::binary);
+  EXPECT_TRUE(hello->fin);
+  EXPECT_TRUE(hello->masked);
+  EXPECT_EQ(hello->payload, (std::vector<uint8_t>{0x00, 0x35}));
+  for (const char* text : {"one", "two", "three"}) {
+    auto m = c->read_message();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(*m, chat(text));
+  }
+  expect_connected(net);
+
+  // Sent on a live link, each goes out alone.
+  net.send(chat("four"));
+  EXPECT_EQ(c->read_message(), std::optional<ClientMsg>(chat("four")));
+
+  ASSERT_TRUE(c->send(notice("first")));
+  ASSERT_TRUE(c->send(notice("second")));
+  ASSERT_TRUE(c->send_close(1000, "server going down"));
+  // The close is answered.
+  auto answer = c->read_frame();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->opcode, loopback::opcode::close);
+  c->end();
+  auto s = run_out(net);
+  EXPECT_EQ(s.messages, (std::vector<ServerMsg>{notice("first"), notice("second")}));
+  EXPECT_EQ(s.reason, "server going down");
+}
+
+// A server's close, answered as RFC 6455 asks, then the server's TCP end.
+void close_from_server(Conn& c, uint16_t code, std::string_view reason) {
+  c.send_close(code, reason);
+  auto answer = c.read_frame();
+  EXPECT_TRUE(answer && answer->opcode == loopback::opcode::close);
+  c.end();
+}
+
+struct EndCase {
+  const char* name;
+  void (*act)(Conn&);
+  const char* reason;  // null: the system's own text for a reset
+};
+
+const EndCase end_cases[] = {
+    {"CloseWithReason", [](Conn& c) { close_from_server(c, 1000, "maintenance"); }, "maintenance"},
+    {"CloseWithCodeOnly", [](Conn& c) { close_from_server(c, 4000, ""); }, ""},
+    {"CloseWithoutPayload",
+     [](Conn& c) {
+       c.send_close_empty();
+       EXPECT_TRUE(c.read_frame());
+       c.end();
+     },
+     "server closed the connection"},
+    // The server never ends the stream: the wait for it is bounded.
+    {"CloseThenSilence", [](Conn& c) { c.send_close(1000, "quiet now"); }, "quiet now"},
+    {"TcpEndWithoutClose", [](Conn& c) { c.end(); }, "connection closed"},
+    {"Reset", [](Conn& c) { c.reset(); }, nullptr},
+};
+
+TEST_P(Link, EveryServerSideEndGivesItsReason) {
+  for (const auto& k : end_cases) {
+    SCOPED_TRACE(k.name);
+    Server server(options());
+    Net net = Net::spawn(server.url(), Limits{.close = 300ms});
+    Conn c = open_conn(server);
+    ASSERT_TRUE(c.read_frame());  // Hello
+    expect_connected(net);
+    k.act(c);
+    auto s = run_out(net);
+    EXPECT_EQ(s.connected, 0);  // taken above
+    ASSERT_TRUE(s.reason);
+    if (k.reason) {
+      EXPECT_EQ(*s.reason, k.reason);
+    } else {
+      EXPECT_EQ(*s.reason, std::system_category().message(ECONNRESET));
+    }
+  }
+}
+
+TEST_P(Link, MessageSizesAtAndAroundTheCap) {
+  const auto decode_error = [](std::vector<uint8_t> b) {
+    return "bad message from server: " + protocol::text(protocol::decode<ServerMsg>(b).error());
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint8_t>> fragments;  // one message, possibly in several frames
+    std::optional<std::string> reason;            // none: delivered, the link stays
+  };
+  const auto at_cap = bytes_of(notice("edge"), protocol::MAX_MESSAGE);
+  auto over_cap = bytes_of(notice("edge"), protocol::MAX_MESSAGE + 1);
+  std::vector<uint8_t> over_head(over_cap.begin(), over_cap.begin() + 40000);
+  std::vector<uint8_t> over_tail(over_cap.begin() + 40000, over_cap.end());
+  const Case cases[] = {
+      {"Empty", {{}}, decode_error({})},
+      {"Undecodable", {{0xFF, 0xFF, 0xFF}}, decode_error({0xFF, 0xFF, 0xFF})},
+      {"AtTheCap", {at_cap}, std::nullopt},
+      {"OneOver", {over_cap}, "bad message from server: frame too large (65537 bytes)"},
+      {"OneOverInTwoFrames", {over_head, over_tail}, "bad message from server: frame too large (65537 bytes)"},
+      {"FarOver", {std::vector<uint8_t>(1'000'000, 0)}, "bad message from server: frame too large (1000000 bytes)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Server server(options());
+    Net net = Net::spawn(server.url());
+    Conn c = open_conn(server);
+    ASSERT_TRUE(c.read_frame());
+    expect_connected(net);
+    for (size_t i = 0; i < k.fragments.size(); ++i)
+      ASSERT_TRUE(c.send_frame(i == 0 ? loopback::opcode::binary : loopback::opcode::continuation, k.fragments[i],
+                               i + 1 == k.fragments.size()));
+    if (!k.reason) {
+      auto e = next_event(net);
+      ASSERT_TRUE(e);
+      auto* m = std::get_if<NetEvent::Message>(&*e);
+      ASSERT_TRUE(m);
+      EXPECT_EQ(m->message, notice("edge"));
+      close_from_server(c, 1000, "done");
+      EXPECT_EQ(run_out(net).reason, "done");
+    } else {
+      EXPECT_EQ(run_out(net).reason, k.reason);
+    }
+  }
+}
+
+TEST_P(Link, PartialMessageIsKeptAcrossReads) {
+  Server server(options());
+  Net net = Net::spawn(server.url());
+  Conn c = open_conn(server);
+  ASSERT_TRUE(c.read_frame());
+  expect_connected(net);
+  const auto payload = bytes_of(notice(std::string(3000, 'x')));
+  // Raw frame bytes split mid-header and mid-payload, with pauses longer than any read wait.
+  std::vector<uint8_t> frame(4 + payload.size());
+  frame[0] = 0x82;
+  frame[1] = 126;
+  frame[2] = static_cast<uint8_t>(payload.size() >> 8);
+  frame[3] = static_cast<uint8_t>(payload.size());
+  std::copy(payload.begin(), payload.end(), frame.begin() + 4);
+  ASSERT_TRUE(c.write(std::span<const uint8_t>(frame.data(), 1)));
+  std::this_thread::sleep_for(40ms);
+  ASSERT_TRUE(c.write(std::span<const uint8_t>(frame.data() + 1, 1000)));
+  std::this_thread::sleep_for(40ms);
+  EXPECT_TRUE(net.poll().empty());
+  ASSERT_TRUE(c.write(std::span<const uint8_t>(frame.data() + 1001, frame.size() - 1001)));
+  auto e = next_event(net);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<NetEvent::Message>(*e));
+  EXPECT_EQ(std::get<NetEvent::Message>(*e).message, notice(std::string(3000, 'x')));
+}
+
+TEST_P(Link, PingsAreAnsweredAndTextAndPongIgnored) {
+  Server server(options());
+  Net net = Net::spawn(server.url());
+  Conn c = open_conn(server);
+  ASSERT_TRUE(c.read_frame());
+  expect_connected(net);
+  ASSERT_TRUE(c.send_text("hello there"));
+  ASSERT_TRUE(c.send_pong("unasked"));
+  ASSERT_TRUE(c.send_ping("are you there"));
+  auto pong = c.read_frame();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->opcode, loopback::opcode::pong);
+  EXPECT_EQ(std::string(pong->payload.begin(), pong->payload.end()), "are you there");
+  ASSERT_TRUE(c.send(notice("after")));
+  auto e = next_event(net);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<NetEvent::Message>(*e)) << "the text, ping or pong made an event";
+  EXPECT_EQ(std::get<NetEvent::Message>(*e).message, notice("after"));
+}
+
+TEST_P(Link, DroppingTheLinkSendsAnEmptyCloseAndEndsTheStream) {
+  Server server(options());
+  Conn c = [&] {
+    Net net = Net::spawn(server.url());
+    Conn conn = open_conn(server);
+    EXPECT_TRUE(conn.read_frame());
+    expect_connected(net);
+    return conn;
+  }();
+  auto close = c.read_frame();
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->opcode, loopback::opcode::close);
+  EXPECT_TRUE(close->payload.empty());
+  ASSERT_TRUE(c.send_close_empty());
+  EXPECT_TRUE(c.wait_end());
+}
+
+TEST_P(Link, MessagesQueuedBeforeTheDropAreNeverSent) {
+  Server server(options());
+  std::optional<Net> net = Net::spawn(server.url());
+  auto c = server.accept();  // the thread now waits for the upgrade answer
+  ASSERT_TRUE(c);
+  net->send(ClientMsg::Login{"someone", "hunter2", false});
+  net.reset();
+  ASSERT_TRUE(c->accept_upgrade());
+  auto hello = c->read_frame();
+  ASSERT_TRUE(hello);
+  EXPECT_EQ(hello->payload, (std::vector<uint8_t>{0x00, 0x35}));
+  auto next = c->read_frame();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->opcode, loopback::opcode::close);
+}
+
+TEST_P(Link, ServerThatStopsReadingEndsTheLinkByWriteTimeOut) {
+  Server server(Options{.tls = GetParam(), .receive_buffer = 4096});
+  Net net = Net::spawn(server.url(), Limits{.write = 300ms});
+  Conn c = open_conn(server);
+  ASSERT_TRUE(c.read_frame());
+  expect_connected(net);
+  for (int i = 0; i < 400; ++i) net.send(chat(std::string(60000, 'z')));
+  EXPECT_EQ(run_out(net).reason, "send failed: timed out");
+}
+
+TEST_P(Link, HandshakeRefusals) {
+  struct Case {
+    const char* name;
+    std::string answer;  // after the request
+  };
+  const Case cases[] = {
+      {"NotFound", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
+      {"PlainOk", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"},
+      {"WrongAcceptKey",
+       "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+       "Sec-WebSocket-Accept: c29tZXRoaW5nIGVsc2UgZW50aXJlbHk=\r\n\r\n"},
+      {"RedirectWithoutLocation", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"},
+      {"ClosedAtOnce", ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Server server(options());
+    Net net = Net::spawn(server.url());
+    auto c = server.accept();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->read_request());
+    if (!k.answer.empty()) {
+      ASSERT_TRUE(c->write(k.answer));
+    }
+    c->end();
+    auto s = run_out(net);
+    EXPECT_EQ(s.connected, 0);
+    ASSERT_TRUE(s.reason);
+    EXPECT_EQ(s.reason->rfind("could not connect: ", 0), 0u) << *s.reason;
+    EXPECT_GT(s.reason->size(), std::string("could not connect: ").size());
+  }
+}
+
+// Answers `n` upgrade requests with redirects to `next(i)` and returns the request lines seen.
+std::vector<std::string> redirect(Server& server, int n, const std::function<std::string(int)>& next) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i) {
+    auto c = server.accept();
+    if (!c) break;
+    auto head = c->read_request();
+    if (!head) break;
+    lines.push_back(head->substr(0, head->find("\r\n")));
+    c->write("HTTP/1.1 302 Found\r\nLocation: " + next(i) + "\r\nContent-Length: 0\r\n\r\n");
+    c->end();
+  }
+  return lines;
+}
+
+TEST_P(Link, ThreeRedirectsAreFollowedAndAFourthFails) {
+  {
+    Server server(options());
+    Net net = Net::spawn(server.url("/0"));
+    auto lines = redirect(server, 3, [](int i) { return "/" + std::to_string(i + 1); });
+    Conn c = open_conn(server);
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /0 HTTP/1.1", "GET /1 HTTP/1.1", "GET /2 HTTP/1.1"}));
+    auto hello = c.read_frame();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->payload, (std::vector<uint8_t>{0x00, 0x35}));
+    expect_connected(net);
+  }
+  {
+    Server server(options());
+    Net net = Net::spawn(server.url("/0"));
+    auto lines = redirect(server, 4, [&](int i) { return server.url("/" + std::to_string(i + 1)); });
+    EXPECT_EQ(lines.size(), 4u);
+    auto s = run_out(net);
+    EXPECT_EQ(s.connected, 0);
+    EXPECT_EQ(s.reason, "could not connect: too many redirects");
+  }
+}
+
+TEST(Redirect, FromWssToWsIsRefusedAndFromWsToWssFollowed) {
+  loopback::trust_test_ca();
+  Server plain;
+  Server tls(Options{.tls = true});
+  {
+    Net net = Net::spawn(tls.url());
+    redirect(tls, 1, [&](int) { return plain.url(); });
+    EXPECT_EQ(run_out(net).reason, "could not connect: redirect from wss to ws refused");
+    EXPECT_FALSE(plain.accept(200ms));
+  }
+  {
+    Net net = Net::spawn(plain.url());
+    redirect(plain, 1, [&](int) { return tls.url("/secure"); });
+    auto c = tls.accept();
+    ASSERT_TRUE(c);
+    auto head = c->read_request();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->substr(0, head->find("\r\n")), "GET /secure HTTP/1.1");
+  }
+}
+
+TEST(CouldNotConnect, AddressesThatLeadNowhere) {
+  const std::string closed = std::to_string(loopback::closed_port());
+  const std::string cases[] = {
+      "ws://127.0.0.1:" + closed + "/",             // refused
+      "http://127.0.0.1:" + closed + "/",           // not ws or wss
+      "ws://secret-user:hunter2@127.0.0.1:" + closed,  // refused, with user information
+      "not an address at all",
+      "ws://",
+      "ws://127.0.0.1:99999/",
+      "",
+  };
+  for (const auto& url : cases) {
+    SCOPED_TRACE(url);
+    Net net = Net::spawn(url);
+    net.send(chat("never sent"));
+    auto s = run_out(net);
+    EXPECT_EQ(s.connected, 0);
+    ASSERT_TRUE(s.reason);
+    EXPECT_EQ(s.reason->rfind("could not connect: ", 0), 0u) << *s.reason;
+    EXPECT_EQ(s.reason->find("hunter2"), std::string::npos);
+    EXPECT_EQ(s.reason->find("secret-user"), std::string::npos);
+  }
+}
+
+TEST(Tls, CertificatesThatMustBeRefused) {
+  loopback::trust_test_ca();
+  struct Case {
+    const char* name;
+    Options options;
+  };
+  const Case cases[] = {
+      {"Untrusted", Options{.tls = true, .cert = loopback::Cert::Untrusted}},
+      {"Misnamed", Options{.tls = true, .cert = loopback::Cert::Misnamed}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Server server(k.options);
+    Net net = Net::spawn(server.url());
+    EXPECT_FALSE(server.accept(5s));  // the handshake fails
+    auto s = run_out(net);
+    EXPECT_EQ(s.connected, 0);
+    ASSERT_TRUE(s.reason);
+    EXPECT_EQ(s.reason->rfind("could not connect: ", 0), 0u) << *s.reason;
+  }
+}
+
+TEST(Tls, WssToAPlainServerFails) {
+  loopback::trust_test_ca();
+  Server server;
+  Net net = Net::spawn("wss://localhost:" + std::to_string(server.port()) + "/");
+  auto c = server.accept();
+  ASSERT_TRUE(c);
+  c->write("HTTP/1.1 400 Bad Request\r\n\r\n");
+  c->end();
+  auto s = run_out(net);
+  EXPECT_EQ(s.connected, 0);
+  ASSERT_TRUE(s.reason);
+  EXPECT_EQ(s.reason->rfind("could not connect: ", 0), 0u) << *s.reason;
+}
+
+TEST(StopAll, JoinsThreadsThatAreConnectedOrStillConnecting) {
+  Server server;
+  Net connected = Net::spawn(server.url());
+  Conn c = open_conn(server);
+  ASSERT_TRUE(c.read_frame());
+  expect_connected(connected);
+  Net connecting = Net::spawn(server.url());
+  auto stuck = server.accept();  // accepted, the upgrade never answered
+  ASSERT_TRUE(stuck);
+  EXPECT_EQ(live_threads(), 2u);
+  EXPECT_EQ(stop_all(5s), 0u);
+  EXPECT_EQ(live_threads(), 0u);
+  // Both ends see the end; sends are dropped silently.
+  connected.send(chat("after"));
+  EXPECT_TRUE(run_out(connected).reason);
+  EXPECT_TRUE(run_out(connecting).reason);
+}
+
+TEST(QueuePair, CarriesBothWaysAndTellsTheFarEndGone) {
+  auto [net, far] = queue_pair();
+  net.send(chat("up"));
+  auto got = far.commands.take();
+  ASSERT_TRUE(got.value);
+  EXPECT_EQ(*got.value, chat("up"));
+  far.events.send(NetEvent::Connected{});
+  far.events.send(NetEvent::Message{notice("down")});
+  EXPECT_TRUE(std::holds_alternative<NetEvent::Connected>(*net.poll().value));
+  EXPECT_EQ(std::get<NetEvent::Message>(*net.poll().value).message, notice("down"));
+  EXPECT_TRUE(net.poll().empty());
+  far.events.close();
+  EXPECT_TRUE(net.poll().closed);
+
+  // Dropping the Net closes the far end's view of it.
+  auto pair = queue_pair();
+  { Net gone = std::move(pair.net); }
+  EXPECT_TRUE(pair.far.commands.take().closed);
+  EXPECT_FALSE(pair.far.events.send(NetEvent::Connected{}));
+}
+
+}  // namespace
+}  // namespace tarvoln::net
