@@ -145,9 +145,52 @@ class TarvolnClient {
   void on(ServerMsg::Welcome&& m);
 
   // ---- char: movement, combat and hunting --------------------------------------------------
+  void enter_cave(int64_t cave, int64_t depth);
+  void cross(int64_t area_id);
+  void windgate(Vector2i room);
+  void windgate_cave(int64_t cave);
+  void frenzy();
+  static Dictionary frenzy_info();
+  // Starts from the character's current rules; nothing without a character.
+  void set_hunt_rules(const Dictionary& changes);
+  static Array target_rules();
+  static String ranking_line(const Array& codes);
+  static Array cycle_target(const Array& codes);
+  void reset_meters();
+  void set_mend_below(int64_t percent);
+  void set_advance(bool on, int64_t kills, bool stop_for_boss, bool wait_for_rift);
+  static Dictionary advance_info();
+  void step(int64_t dir);
+  void attack();
+  void cast(int64_t ability, int64_t target);
   // ---- end char: movement, combat and hunting ----------------------------------------------
 
   // ---- char: character, skills, kit and XP charm -------------------------------------------
+  Dictionary character_sheet() const;
+  static PackedStringArray stat_names();
+  void learn(int64_t skill);
+  void buy_auto(int64_t skill);
+  int64_t skills_to_learn() const;
+  Dictionary skills_info() const;
+  void move_slot(int64_t ability, int64_t slot);
+  void offer(int64_t trial);
+  static int64_t hotbar_page();
+  void set_auto(int64_t ability, bool on);
+  Array kit() const;
+  static int64_t charm_price();
+  static int64_t charm_full();
+  static int64_t charm_bonus_percent();
+  void buy_charm();
+  static PackedStringArray class_names();
+  static Array class_info();
+  static String stat_help(const String& class_name, const String& stat);
+  static int64_t attack_range(const String& class_name);
+  static double attack_secs(const String& class_name);
+  static int64_t xp_to_next(int64_t level);
+  // Not script methods: the kit in kit order, and the pack comparison (registered with the
+  // item methods).
+  std::vector<skills::KitEntry> my_kit() const;
+  Dictionary compare_pack(int64_t pack_index, int64_t slot_index) const;
   // ---- end char: character, skills, kit and XP charm ---------------------------------------
 
   // ---- char: dispatch of the own character, occupants and combat (dispatch_character.cpp) --

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "client/client.hpp"
+#include "views/character.hpp"
+#include "views/occupants.hpp"
 #include "views/records.hpp"
 #include "views/view.hpp"
 
@@ -50,8 +52,9 @@ void TarvolnClient::on(ServerMsg::TokensChecked&& m) {
 void TarvolnClient::on(ServerMsg::Welcome&& m) {
   character = std::move(m.you);
   journal_primed = false;
-  Dictionary you;
-  Dictionary room;
+  // Built before the emission, while nothing can have changed the record.
+  Dictionary you = views::character_dict(*character);
+  Dictionary room = views::room_dict(m.room);
   emit("welcomed", you, room);
 }
 
