@@ -70,19 +70,26 @@ TEST_F(LoginDispatch, TokenAnswersBecomeOneRowEachInOrder) {
 TEST_F(LoginDispatch, AWelcomeStoresTheCharacterBeforeItIsAnnounced) {
   protocol::CharacterView you;
   you.player.class_ = Class::Wayfarer;
+  you.player.name = "Ann";
+  protocol::RoomView room;
+  room.players.push_back(you.player);
   bool could_choose = false;
   host.connect(node, "welcomed", "check", [&](Host& h, const std::vector<Variant>& args) {
     EXPECT_EQ(args.size(), 2u);
     could_choose = h.call(node, "can_choose_class", {}).value.get<bool>();
   });
   client().journal_primed = true;
-  deliver(ServerMsg{ServerMsg::Welcome{you, {}}});
+  deliver(ServerMsg{ServerMsg::Welcome{you, room}});
   EXPECT_TRUE(could_choose);
   EXPECT_FALSE(client().journal_primed);
   ASSERT_TRUE(client().character);
   EXPECT_EQ(*client().character, you);
-  EXPECT_TRUE(last("welcomed").args[0].is<Dictionary>());
-  EXPECT_TRUE(last("welcomed").args[1].is<Dictionary>());
+  const Dictionary& you_dict = last("welcomed").args[0].get<Dictionary>();
+  const Dictionary& room_dict = last("welcomed").args[1].get<Dictionary>();
+  ASSERT_NE(you_dict.get("name"), nullptr);
+  EXPECT_EQ(*you_dict.get("name"), Variant(String("Ann")));
+  ASSERT_NE(room_dict.get("players"), nullptr);
+  EXPECT_EQ(room_dict.get("players")->get<Array>().size(), 1u);
 }
 
 }  // namespace
