@@ -9,8 +9,9 @@
 //   {"frames": N, "delta": 0.016}     runs N frames
 //   {"sleep_ms": N}                   waits N milliseconds of real time
 //   {"until": "signal", "timeout_ms": N}
-//                                     runs frames (one a millisecond) until the object emits
-//                                     that signal, for at most N ms (10,000 without it)
+//                                     runs frames (one a millisecond) until the object has
+//                                     emitted that signal since the last "until" for it (at
+//                                     once when it has), for at most N ms (10,000 without it)
 // and prints {"signal": "name", "args": [...]} for each signal the object emits. Warnings and
 // errors of the engine go to standard error.
 
@@ -104,6 +105,7 @@ int session(const std::filesystem::path& extension, const std::vector<std::strin
   if (!l.node) return 1;
   const host::ClassInfo* cls = l.host.class_info(l.host.class_of(l.node));
   std::map<std::string, uint64_t> emitted;  // how often each signal went out
+  std::map<std::string, uint64_t> waited;   // and how many of those an "until" has seen
   for (const auto& s : cls->signals) {
     l.host.connect(l.node, s.name, "tarvoln-run",
                    [name = s.name, &emitted](host::Host&, const std::vector<Variant>& args) {
@@ -146,14 +148,14 @@ int session(const std::filesystem::path& extension, const std::vector<std::strin
         std::string wanted = command["until"].get<std::string>();
         int64_t timeout = command.contains("timeout_ms") ? whole(command["timeout_ms"], "timeout_ms") : 10'000;
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-        const uint64_t before = emitted[wanted];
-        while (emitted[wanted] == before && l.host.alive(l.node)) {
+        while (emitted[wanted] == waited[wanted] && l.host.alive(l.node)) {
           if (std::chrono::steady_clock::now() >= end) {
             throw std::runtime_error("no \"" + wanted + "\" within " + std::to_string(timeout) + " ms");
           }
           l.host.frame(0.016);
-          if (emitted[wanted] == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (emitted[wanted] == waited[wanted]) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        waited[wanted] = emitted[wanted];
       } else {
         throw std::invalid_argument("expected \"call\", \"frames\", \"sleep_ms\" or \"until\"");
       }

@@ -122,7 +122,11 @@ TEST_P(Online, ALoginIsHeardFromConnectedToDisconnected) {
     room.players.push_back(ann().player);
     conn->send(ServerMsg{ServerMsg::Welcome{ann(), room}});
     conn->send_close(1000, "see you");
-    conn->wait_end(10s);
+    // The client answers the close; the server then ends the stream, as a server does.
+    if (auto answer = conn->read_frame(10s); !answer || answer->opcode != loopback::opcode::close) {
+      far.failure = "no close answered";
+    }
+    conn->end();
   });
 
   Game game;
