@@ -106,6 +106,60 @@ TEST(Dictionary, KeepsInsertionOrderAndTheKeysPlaceOnUpdate) {
   EXPECT_EQ(*d.get("d"), Variant(4));
 }
 
+// Small dictionaries scan, larger ones index their keys: the behaviour is one across the change.
+TEST(Dictionary, GrowsPastAShortScanAndShrinksBack) {
+  Dictionary d;
+  Array order;
+  for (int64_t i = 0; i < 100; ++i) {
+    d.set(i % 2 ? Variant(i) : Variant(std::to_string(i)), i);
+    order.push_back(i % 2 ? Variant(i) : Variant(std::to_string(i)));
+  }
+  EXPECT_EQ(d.keys(), order);
+  d.set("40", -40);
+  d.set(41, -41);
+  EXPECT_EQ(d.size(), 100u);
+  EXPECT_EQ(*d.get("40"), Variant(-40));
+  EXPECT_EQ(*d.get(41), Variant(-41));
+  EXPECT_EQ(d.get(40), nullptr);
+  EXPECT_EQ(d.get("41"), nullptr);
+  for (int64_t i = 0; i < 90; ++i) EXPECT_TRUE(d.erase(i % 2 ? Variant(i) : Variant(std::to_string(i)))) << i;
+  EXPECT_EQ(d.keys(), (Array{"90", 91, "92", 93, "94", 95, "96", 97, "98", 99}));
+  EXPECT_EQ(*d.get(97), Variant(97));
+  d.set("90", 0);
+  EXPECT_EQ(d.keys()[0], Variant("90"));
+  for (int64_t i = 200; i < 260; ++i) d.set(i, i);
+  EXPECT_EQ(*d.get(259), Variant(259));
+  EXPECT_EQ(*d.get("98"), Variant(98));
+  EXPECT_EQ(d.size(), 70u);
+}
+
+TEST(String, CopiesShareAndCompareByText) {
+  String a("Kindling Mail");
+  String b = a;
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b.utf8(), "Kindling Mail");
+  String c("Kindling Mail");
+  EXPECT_EQ(a, c);
+  EXPECT_LT(String("Kindling"), a);
+
+  String moved = std::move(b);
+  EXPECT_EQ(moved, a);
+  EXPECT_TRUE(b.empty());  // NOLINT: a moved-from text is empty
+  b = moved;
+  const String& same = b;
+  b = same;
+  EXPECT_EQ(b, a);
+
+  EXPECT_EQ(String(""), String());
+  EXPECT_TRUE(String("").empty());
+  EXPECT_EQ(String().length(), 0u);
+  const std::string with_nul("a\0b", 3);
+  EXPECT_EQ(String(with_nul).length(), 3u);
+  EXPECT_EQ(String(with_nul).utf8(), with_nul);
+  EXPECT_NE(String(with_nul), String("a"));
+  EXPECT_EQ(String("\xE2\x80\x93").length(), 1u);
+}
+
 TEST(Dictionary, KeysCompareByTypeAndValue) {
   Dictionary d;
   d.set(1, "int");

@@ -1,9 +1,12 @@
 #include "variant.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <unordered_map>
 
@@ -151,7 +154,7 @@ bool equal(const Variant& a, const Variant& b, int depth) {
 size_t mix(size_t seed, size_t v) { return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
 
 size_t hash_string(const String& s) {
-  return std::hash<std::u32string>{}(s.code_points());
+  return std::hash<std::u32string_view>{}(s.code_points());
 }
 
 size_t hash_at(const Variant& v, int depth, size_t& visits) {
@@ -318,18 +321,80 @@ std::string_view type_name(Type type) {
 
 // String
 
+struct String::Rep {
+  std::atomic<uint32_t> refs{1};
+  size_t size = 0;
+  char32_t* data() {
+    static_assert(sizeof(Rep) % alignof(char32_t) == 0);
+    return reinterpret_cast<char32_t*>(this + 1);
+  }
+
+  // One allocation for the count, the size and the code points; null for no code points.
+  static Rep* make(size_t size) {
+    if (size == 0) return nullptr;
+    if (size > (SIZE_MAX - sizeof(Rep)) / sizeof(char32_t)) throw std::bad_alloc();
+    void* at = ::operator new(sizeof(Rep) + size * sizeof(char32_t));
+    Rep* rep = new (at) Rep;
+    rep->size = size;
+    return rep;
+  }
+  static void release(Rep* rep) {
+    if (rep && rep->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      rep->~Rep();
+      ::operator delete(rep);
+    }
+  }
+};
+
+
 String::String(const char* utf8) : String(std::string_view(utf8 ? utf8 : "")) {}
-String::String(std::string_view utf8) : text_(decode_utf8(utf8.data(), utf8.size())) {}
-String::String(std::u32string code_points) : text_(std::move(code_points)) {}
+
+String::String(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+  size_t ascii = 0;
+  while (ascii < utf8.size() && s[ascii] < 0x80) ++ascii;
+  if (ascii == utf8.size()) {
+    rep_ = Rep::make(ascii);
+    if (rep_) std::copy(s, s + ascii, rep_->data());
+    return;
+  }
+  *this = String(std::u32string_view(decode_utf8(utf8.data(), utf8.size())));
+}
+
+String::String(std::u32string_view code_points) : rep_(Rep::make(code_points.size())) {
+  if (rep_) std::copy(code_points.begin(), code_points.end(), rep_->data());
+}
+
+String::String(const String& other) noexcept : rep_(other.rep_) {
+  if (rep_) rep_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+String& String::operator=(const String& other) noexcept {
+  if (other.rep_) other.rep_->refs.fetch_add(1, std::memory_order_relaxed);
+  Rep::release(std::exchange(rep_, other.rep_));
+  return *this;
+}
+
+String& String::operator=(String&& other) noexcept {
+  if (this != &other) Rep::release(std::exchange(rep_, std::exchange(other.rep_, nullptr)));
+  return *this;
+}
+
+String::~String() { Rep::release(rep_); }
+
+std::u32string_view String::code_points() const {
+  return rep_ ? std::u32string_view(rep_->data(), rep_->size) : std::u32string_view();
+}
 
 String String::from_utf8(const char* data, size_t length) {
-  return String(decode_utf8(data, data ? length : 0));
+  return data ? String(std::string_view(data, length)) : String();
 }
 
 std::string String::utf8() const {
+  const std::u32string_view text = code_points();
   std::string out;
-  out.reserve(text_.size());
-  for (char32_t cp : text_) encode_utf8(cp, out);
+  out.reserve(text.size());
+  for (char32_t cp : text) encode_utf8(cp, out);
   return out;
 }
 

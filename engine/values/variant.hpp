@@ -42,25 +42,35 @@ std::string_view type_name(Type type);
 
 // Unicode text as code points. UTF-8 in and out always carries an explicit length, so text
 // with NUL characters survives; malformed UTF-8 decodes to U+FFFD per bad sequence.
+// Immutable and shared like the engine's own: a copy shares the code points (one reference
+// count, atomic), the empty text holds no storage.
 class String {
  public:
   String() = default;
   String(const char* utf8);
   String(std::string_view utf8);
   String(const std::string& utf8) : String(std::string_view(utf8)) {}
-  explicit String(std::u32string code_points);
+  explicit String(std::u32string_view code_points);
+  String(const String& other) noexcept;
+  String(String&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}
+  String& operator=(const String& other) noexcept;
+  String& operator=(String&& other) noexcept;
+  ~String();
 
   static String from_utf8(const char* data, size_t length);
   std::string utf8() const;
-  const std::u32string& code_points() const { return text_; }
-  size_t length() const { return text_.size(); }
-  bool empty() const { return text_.empty(); }
+  std::u32string_view code_points() const;
+  size_t length() const { return code_points().size(); }
+  bool empty() const { return rep_ == nullptr; }
 
-  friend bool operator==(const String&, const String&) = default;
-  friend auto operator<=>(const String& a, const String& b) { return a.text_ <=> b.text_; }
+  friend bool operator==(const String& a, const String& b) {
+    return a.rep_ == b.rep_ || a.code_points() == b.code_points();
+  }
+  friend auto operator<=>(const String& a, const String& b) { return a.code_points() <=> b.code_points(); }
 
  private:
-  std::u32string text_;
+  struct Rep;
+  Rep* rep_ = nullptr;
 };
 
 // A name: compared by its text.
