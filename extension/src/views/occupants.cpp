@@ -26,7 +26,7 @@ Dictionary player_dict(const protocol::PlayerView& p) {
   return dict({
       {"id", bits(p.id)},
       {"name", p.name},
-      {"class", class_name(p.class_)},
+      {"class", interned(class_name(p.class_))},
       {"level", p.level},
       {"pos", vec(p.pos)},
       {"facing", facing(p.facing)},
@@ -43,7 +43,7 @@ Dictionary creature_dict(const protocol::CreatureView& c) {
   return dict({
       {"id", c.id},
       {"kind", id(c.kind)},
-      {"name", def ? def->name : UNKNOWN},
+      {"name", interned(def ? def->name : UNKNOWN)},
       {"level", c.level},
       {"boss", content::is_boss(c.kind)},
       {"warden", c.warden},

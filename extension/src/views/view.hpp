@@ -21,8 +21,34 @@ using values::String;
 using values::Variant;
 using values::Vector2i;
 
+// A dictionary key. A text literal becomes its engine String once per thread and is shared from
+// then on; any other text is made afresh.
+class Key {
+ public:
+  template <size_t N>
+  Key(const char (&literal)[N]) : text_(literal, N - 1), literal_(true) {}
+  Key(std::string_view text) : text_(text) {}
+  Key(const std::string& text) : text_(text) {}
+
+  String string() const;
+  std::string_view text() const { return text_; }
+
+  // The engine Strings of the literals seen so far on this thread, by address.
+  class Made;
+  static Made& made();
+  String string(Made& made) const;
+
+ private:
+  std::string_view text_;
+  bool literal_ = false;
+};
+
+// A text in static storage (a literal, a compiled-in table's text) as an engine String made once
+// per thread; never for texts that a record owns.
+String interned(std::string_view static_text);
+
 // One key and its value; the key order of a builder's list is the order scripts iterate in.
-using Pair = std::pair<std::string_view, Variant>;
+using Pair = std::pair<Key, Variant>;
 
 // A dictionary with one entry per pair, in list order. The values are moved out of the list.
 // A repeated key would take the later value in the earlier place (no builder repeats one).
@@ -30,16 +56,18 @@ Dictionary dict(std::vector<Pair>&& pairs);
 template <size_t N>
 Dictionary dict(Pair (&&pairs)[N]) {
   Dictionary d;
-  for (auto& [key, value] : pairs) d.set(String(key), std::move(value));
+  Key::Made& made = Key::made();
+  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
   return d;
 }
 
 // Further keys onto a built dictionary: a key already there keeps its place and takes the new
 // value, a new key goes last.
-inline void set(Dictionary& d, std::string_view key, Variant value) { d.set(String(key), std::move(value)); }
+inline void set(Dictionary& d, const Key& key, Variant value) { d.set(key.string(), std::move(value)); }
 template <size_t N>
 void extend(Dictionary& d, Pair (&&pairs)[N]) {
-  for (auto& [key, value] : pairs) d.set(String(key), std::move(value));
+  Key::Made& made = Key::made();
+  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
 }
 
 // A script's Vector2i as a room: the zone clamped to 0..65535, the index to 0..255. Never fails.

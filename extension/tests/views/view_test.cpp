@@ -39,6 +39,25 @@ TEST(Dict, ReplacedKeyKeepsItsPlace) {
   EXPECT_EQ(keys_of(dict(std::move(list))), (std::vector<std::string>{"q", "p"}));
 }
 
+TEST(Dict, LiteralAndMadeKeysAgree) {
+  const std::string made = "name";
+  Dictionary a = dict({{"name", 1}});
+  Dictionary b = dict({{made, 1}, {std::string_view("x"), 2}});
+  EXPECT_EQ(*a.get(String("name")), Variant(1));
+  EXPECT_EQ(*b.get(String("name")), Variant(1));
+  EXPECT_EQ(a.entries()[0].first, b.entries()[0].first);
+
+  // A literal with a NUL inside may share its address with a shorter one: both keep their text.
+  static constexpr char both[] = "ab\0c";
+  EXPECT_EQ(Key(both).string().length(), 4u);
+  EXPECT_EQ(interned(std::string_view(both, 2)), String("ab"));
+  EXPECT_EQ(Key(both).string().length(), 4u);
+
+  EXPECT_EQ(interned("Tempered"), String("Tempered"));
+  EXPECT_EQ(interned(""), String());
+  EXPECT_EQ(interned("Tempered"), interned("Tempered"));
+}
+
 TEST(RoomId, ClampsEachComponent) {
   struct Case {
     int32_t x, y;
