@@ -41,6 +41,9 @@ Result<Target, std::string> target_of(const urls::url_view& u) {
   t.host_header = u.host_type() == urls::host_type::ipv6 ? "[" + t.host + "]" : t.host;
   if (t.port != standard) t.host_header += ":" + std::to_string(t.port);
   t.resource = u.encoded_path();
+  // After an authority the path is empty or absolute; the parser lets "host:12ab/" through as
+  // port 12 and path "ab/".
+  if (!t.resource.empty() && t.resource[0] != '/') return Err{std::string("invalid address")};
   if (t.resource.empty()) t.resource = "/";
   if (u.has_query()) {
     t.resource += '?';
