@@ -126,18 +126,19 @@ class Link : public std::enable_shared_from_this<Link> {
 
   asio::awaitable<Attempt> attempt(const Target& t, Clock::time_point deadline) {
     error_code ec;
-    tcp::resolver resolver(io_);
+    // Shared with the guard's handler, which may still be queued after this frame is gone.
+    auto resolver = std::make_shared<tcp::resolver>(io_);
+    auto expired = std::make_shared<bool>(false);
     asio::steady_timer guard(io_);
-    bool expired = false;
     guard.expires_at(deadline);
-    guard.async_wait([&resolver, &expired](const error_code& e) {
+    guard.async_wait([resolver, expired](const error_code& e) {
       if (e) return;
-      expired = true;
-      resolver.cancel();
+      *expired = true;
+      resolver->cancel();
     });
-    auto endpoints = co_await resolver.async_resolve(t.host, std::to_string(t.port), with(ec));
+    auto endpoints = co_await resolver->async_resolve(t.host, std::to_string(t.port), with(ec));
     guard.cancel();
-    if (expired) co_return Attempt{false, "timed out", {}};
+    if (*expired) co_return Attempt{false, "timed out", {}};
     if (ec) co_return Attempt{false, ec.message(), {}};
 
     if (!t.tls) {
@@ -252,13 +253,17 @@ class Link : public std::enable_shared_from_this<Link> {
   template <class Ws>
   asio::awaitable<bool> write_one(Ws& ws, std::vector<uint8_t> bytes) {
     std::weak_ptr<Link> weak = weak_from_this();
+    // The expiry may already be queued when the write completes: it counts only for its own write.
+    const uint64_t write = ++writes_;
     write_timer_.expires_after(limits_.write);
-    write_timer_.async_wait([weak](const error_code& e) {
+    write_timer_.async_wait([weak, write](const error_code& e) {
       if (e) return;
-      if (auto s = weak.lock()) s->finish_failed("send failed: timed out");
+      if (auto s = weak.lock(); s && s->writing_ == write) s->finish_failed("send failed: timed out");
     });
+    writing_ = write;
     error_code ec;
     co_await ws.async_write(asio::buffer(bytes), with(ec));
+    writing_ = 0;
     write_timer_.cancel();
     if (ec) {
       finish_failed("send failed: " + error_text(ec));
@@ -375,6 +380,8 @@ class Link : public std::enable_shared_from_this<Link> {
   std::vector<uint8_t> read_buf_;
   std::optional<ssl::context> tls_;
   std::variant<std::monostate, std::unique_ptr<PlainWs>, std::unique_ptr<TlsWs>> ws_;
+  uint64_t writes_ = 0;   // writes started
+  uint64_t writing_ = 0;  // the one under way, 0 when none
   bool ended_ = false;
   bool close_received_ = false;
   std::optional<std::string> failure_;

@@ -470,6 +470,7 @@ TEST(Tls, WssToAPlainServerFails) {
 }
 
 TEST(StopAll, JoinsThreadsThatAreConnectedOrStillConnecting) {
+  stop_all(5s);  // threads of earlier tests in this process, if any
   Server server;
   Net connected = Net::spawn(server.url());
   Conn c = open_conn(server);
