@@ -144,6 +144,12 @@ class TarvolnClient {
   void on(ServerMsg::TokensChecked&& m);
   void on(ServerMsg::Welcome&& m);
 
+  // ---- views: shared record dictionaries (views/client_views.cpp) --------------------------
+  // Whether the own character meets the item's tier gate: a Plain item always, any other tier
+  // only once a character is held.
+  bool wears_rank(const items::Item& item) const;
+  // ---- end views: shared record dictionaries -----------------------------------------------
+
   // ---- char: movement, combat and hunting --------------------------------------------------
   void enter_cave(int64_t cave, int64_t depth);
   void cross(int64_t area_id);
