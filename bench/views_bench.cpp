@@ -40,8 +40,8 @@ void measured(benchmark::State& s, int64_t calls_per_iteration, Body body) {
   const uint64_t after = allocations.load(std::memory_order_relaxed);
   const double calls = static_cast<double>(s.iterations()) * static_cast<double>(calls_per_iteration);
   s.counters["allocs_per_call"] = static_cast<double>(after - before) / calls;
-  s.counters["us_per_call"] = benchmark::Counter(calls_per_iteration * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                 benchmark::Counter::kInvert);
+  // items_per_second counts calls: a call takes 1e6 / items_per_second microseconds.
+  s.SetItemsProcessed(static_cast<int64_t>(s.iterations()) * calls_per_iteration);
 }
 
 }  // namespace
