@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -234,9 +235,64 @@ class TarvolnClient {
   // ---- end char: dispatch -------------------------------------------------------------------
 
   // ---- items: items, pack, vault and armor -------------------------------------------------
+  // Six worn slots in slot order, as the record holds them.
+  using WornSlots = std::array<std::optional<items::Item>, 6>;
+  // One inventory row per item, in list order, and one value per worn slot (nil when empty).
+  std::pair<Array, Array> inventory(std::span<const items::Item> list, const WornSlots& worn) const;
+  // Emits reliquary_changed with the collection's count and `added` (empty: no find to tell of).
+  void emit_reliquary(Dictionary added);
+
+  void deposit(int64_t pack_index, int64_t count);
+  void withdraw(int64_t vault_index, int64_t count);
+  void deposit_all();
+  static int64_t vault_slots();
+  void equip(int64_t pack_index);
+  void equip_to(int64_t pack_index, int64_t slot_index);
+  // Damage per second now and with the pack item worn (the comparison itself is the character
+  // view's).
+  Dictionary compare_pack(int64_t pack_index, int64_t slot_index) const;
+  void unequip(int64_t slot_index);
+  Array armor_shop() const;
+  int64_t armor_ladder_len() const;
+  void buy_armor(int64_t base, int64_t count);
+  void sell(int64_t pack_index);
+  static Dictionary item_info(int64_t base, int64_t tier, int64_t mark);
+  static PackedStringArray slot_names();
+  int64_t pack_slots() const;
+  Dictionary pack_powers() const;
+  void lock(bool vault, int64_t index, bool on);
+  void set_auto_deposit(int64_t base, bool on);
+  void open_vault();
+  void sell_from_vault(int64_t vault_index);
+  Dictionary reliquary_info() const;
   // ---- end items: items, pack, vault and armor ---------------------------------------------
 
   // ---- items: quests, story and Nova -------------------------------------------------------
+  // The 22-key quest dictionary, read against the client's view of the quest; empty for an id
+  // without a definition.
+  Dictionary quest_dict(QuestId quest) const;
+  // Emits quests_changed: the log without Done quests, Ready first, then in story order.
+  void emit_quests();
+
+  static Array stills(Vector2i room);
+  static String nova_name(int64_t number);
+  static int64_t first_stardust_xp(int64_t novas);
+  void go_nova();
+  void buy_node(int64_t id);
+  Dictionary ossuary_info() const;
+  void accept_quest(int64_t quest);
+  void turn_in_quest(int64_t quest);
+  void track_quest(int64_t quest);
+  Dictionary quest_info(int64_t quest) const;
+  Dictionary quest_route(Vector2i room, int64_t quest) const;
+  void talk(int64_t npc);
+  void ask(int64_t npc, int64_t topic);
+  Array topics(int64_t npc) const;
+  static String npc_plate(int64_t npc);
+  // The quest log becomes this one quest, tracked; announced at once.
+  void capture_quest(int64_t quest, int64_t step, int64_t progress, bool ready);
+  bool drift_unlocked() const;
+  bool any_quest_taken() const;
   // ---- end items: quests, story and Nova ---------------------------------------------------
 
   // ---- items: dispatch of items, quests and speech (dispatch_items.cpp) --------------------

@@ -1,6 +1,7 @@
 // Dispatch of the item, vault, armor and reliquary messages, and of the quest, speech and
 // waystone messages.
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -25,43 +26,44 @@ using values::Array;
 using values::Dictionary;
 using values::Variant;
 
-const WornSlots NOTHING_WORN{};
+const TarvolnClient::WornSlots NOTHING_WORN{};
+
+void announce_inventory(TarvolnClient& c) {
+  auto [rows, worn] = c.inventory(c.pack, c.equipped);
+  c.emit("inventory_changed", rows, worn);
+}
+
+// The vault's rows, read with nothing worn; the worn-slot array of that call is not used.
+void announce_vault(TarvolnClient& c) {
+  Array rows = c.inventory(c.vault, NOTHING_WORN).first;
+  c.emit("vault_changed", rows);
+}
 
 }  // namespace
 
 // ---- items, vault, armor, reliquary ----
 
-void TarvolnClient::announce_inventory() {
-  auto [rows, worn] = inventory(pack, equipped);
-  emit("inventory_changed", rows, worn);
-}
-
-void TarvolnClient::announce_vault() {
-  Array rows = inventory(vault, NOTHING_WORN).first;
-  emit("vault_changed", rows);
-}
-
 void TarvolnClient::on(ServerMsg::Inventory&& m) {
-  equipped = m.equipped;
-  pack = m.pack;
-  announce_inventory();
+  equipped = m.equipped.slots;
+  pack = std::move(m.pack);
+  announce_inventory(*this);
 }
 
 void TarvolnClient::on(ServerMsg::Vault&& m) {
-  vault = m.items;
-  announce_vault();
+  vault = std::move(m.items);
+  announce_vault(*this);
 }
 
 void TarvolnClient::on(ServerMsg::AutoDeposits&& m) {
-  auto_deposit = pack::AutoDeposit(m.bases.begin(), m.bases.end());
+  auto_deposit = std::set<ItemBaseId>(m.bases.begin(), m.bases.end());
   // A handler of the first sees the new set already; the vault rows are built after it returns.
-  announce_inventory();
-  announce_vault();
+  announce_inventory(*this);
+  announce_vault(*this);
 }
 
 void TarvolnClient::on(ServerMsg::ArmorPaid&& m) {
   armor_paid = armor::paid_from(m.entries);
-  announce_inventory();
+  announce_inventory(*this);
 }
 
 void TarvolnClient::on(ServerMsg::Reliquary&& m) {

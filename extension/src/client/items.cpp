@@ -4,6 +4,8 @@
 #include "character/reliquary.hpp"
 #include "client/client.hpp"
 #include "client/commands.hpp"
+#include "script/registration.hpp"
+#include "views/character.hpp"
 
 namespace tarvoln::client {
 
@@ -96,5 +98,41 @@ void TarvolnClient::sell_from_vault(int64_t vault_index) {
   if (!index) return;
   send(ClientMsg::SellFromVault{*index});
 }
+
+Dictionary TarvolnClient::compare_pack(int64_t pack_index, int64_t slot_index) const {
+  if (!character) return {};
+  return views::compare_pack(*character, pack, items::Equipment{equipped}, pack_index, slot_index);
+}
+
+namespace {
+
+using binding::method;
+
+const script::Rows ROWS{
+    method<&TarvolnClient::deposit>("deposit", "pack_index", "count"),
+    method<&TarvolnClient::withdraw>("withdraw", "vault_index", "count"),
+    method<&TarvolnClient::deposit_all>("deposit_all"),
+    method<&TarvolnClient::vault_slots>("vault_slots"),
+    method<&TarvolnClient::equip>("equip", "pack_index"),
+    method<&TarvolnClient::equip_to>("equip_to", "pack_index", "slot_index"),
+    method<&TarvolnClient::compare_pack>("compare_pack", "pack_index", "slot_index"),
+    method<&TarvolnClient::unequip>("unequip", "slot_index"),
+    method<&TarvolnClient::armor_shop>("armor_shop"),
+    method<&TarvolnClient::armor_ladder_len>("armor_ladder_len"),
+    method<&TarvolnClient::buy_armor>("buy_armor", "base", "count"),
+    method<&TarvolnClient::sell>("sell", "pack_index"),
+    method<&TarvolnClient::item_info>("item_info", "base", "tier", "mark"),
+    method<&TarvolnClient::slot_names>("slot_names"),
+    method<&TarvolnClient::pack_slots>("pack_slots"),
+    method<&TarvolnClient::pack_powers>("pack_powers"),
+    method<&TarvolnClient::lock>("lock", "vault", "index", "on"),
+    method<&TarvolnClient::set_auto_deposit>("set_auto_deposit", "base", "on"),
+    method<&TarvolnClient::open_vault>("open_vault"),
+    method<&TarvolnClient::sell_from_vault>("sell_from_vault", "vault_index"),
+    // The reliquary screen is listed with the world's views but built here.
+    method<&TarvolnClient::reliquary_info>("reliquary_info"),
+};
+
+}  // namespace
 
 }  // namespace tarvoln::client

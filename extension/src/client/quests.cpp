@@ -6,6 +6,8 @@
 
 #include "client/client.hpp"
 #include "client/commands.hpp"
+#include "script/registration.hpp"
+#include "views/map.hpp"
 #include "quests/quests.hpp"
 
 namespace tarvoln::client {
@@ -99,5 +101,40 @@ void TarvolnClient::buy_node(int64_t id) {
   if (!node) return;
   send(ClientMsg::BuyNode{NodeId{*node}});
 }
+
+// ---- the talk views ----
+
+Array TarvolnClient::stills(Vector2i room) { return views::stills(room); }
+
+Array TarvolnClient::topics(int64_t npc) const { return views::topics(npc, quests); }
+
+String TarvolnClient::npc_plate(int64_t npc) { return views::npc_plate(npc); }
+
+namespace {
+
+using binding::method;
+
+const script::Rows ROWS{
+    method<&TarvolnClient::stills>("stills", "room"),
+    method<&TarvolnClient::nova_name>("nova_name", "number"),
+    method<&TarvolnClient::first_stardust_xp>("first_stardust_xp", "novas"),
+    method<&TarvolnClient::go_nova>("go_nova"),
+    method<&TarvolnClient::buy_node>("buy_node", "id"),
+    method<&TarvolnClient::ossuary_info>("ossuary_info"),
+    method<&TarvolnClient::accept_quest>("accept_quest", "quest"),
+    method<&TarvolnClient::turn_in_quest>("turn_in_quest", "quest"),
+    method<&TarvolnClient::track_quest>("track_quest", "quest"),
+    method<&TarvolnClient::quest_info>("quest_info", "quest"),
+    method<&TarvolnClient::quest_route>("quest_route", "room", "quest"),
+    method<&TarvolnClient::talk>("talk", "npc"),
+    method<&TarvolnClient::ask>("ask", "npc", "topic"),
+    method<&TarvolnClient::topics>("topics", "npc"),
+    method<&TarvolnClient::npc_plate>("npc_plate", "npc"),
+    method<&TarvolnClient::capture_quest>("capture_quest", "quest", "step", "progress", "ready"),
+    method<&TarvolnClient::drift_unlocked>("drift_unlocked"),
+    method<&TarvolnClient::any_quest_taken>("any_quest_taken"),
+};
+
+}  // namespace
 
 }  // namespace tarvoln::client

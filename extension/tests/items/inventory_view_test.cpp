@@ -37,7 +37,7 @@ struct Inventory : ::testing::Test {
   }
   Dictionary row(const Item& item) const {
     const std::vector<Item> one{item};
-    return client.inventory(one, items::Equipment{}).first[0].get<Dictionary>();
+    return client.inventory(one, TarvolnClient::WornSlots{}).first[0].get<Dictionary>();
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(Inventory, RowsInListOrderAndSixWornSlots) {
   items::Equipment worn;
   worn[items::Slot::Helm] = Item{ItemBaseId{77}};
   const std::vector<Item> pack{Item{ItemBaseId{71}}, Item{ItemBaseId{4}}, Item{ItemBaseId{71}, Tier::Coronal}};
-  const auto [rows, slots] = client.inventory(pack, worn);
+  const auto [rows, slots] = client.inventory(pack, worn.slots);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(c::num(rows[1].get<Dictionary>(), "base"), 4);
   EXPECT_EQ(c::num(rows[2].get<Dictionary>(), "rank"), 4);
@@ -68,7 +68,7 @@ TEST_F(Inventory, RowsInListOrderAndSixWornSlots) {
       EXPECT_TRUE(slots[i].is_nil()) << i;
     }
   }
-  const auto [none, empty] = client.inventory({}, items::Equipment{});
+  const auto [none, empty] = client.inventory({}, TarvolnClient::WornSlots{});
   EXPECT_TRUE(none.empty());
   EXPECT_EQ(empty, (Array{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}));
 }

@@ -43,7 +43,7 @@ TEST_F(ItemsDispatch, InventoryStoresAndAnnouncesPackAndWornSlots) {
   ASSERT_EQ(signals(), (std::vector<std::string>{"inventory_changed"}));
   EXPECT_EQ(host.emissions()[0].args, (std::vector<Variant>{Variant(Array{}), Variant(SIX_NILS)}));
 
-  host.clear_log();
+  host.clear_emissions();
   items::Equipment worn;
   worn[items::Slot::Shield] = Item{ItemBaseId{10}};
   deliver(ServerMsg{ServerMsg::Inventory{{Item{ItemBaseId{71}}, Item{ItemBaseId{4}, Tier::Flarelit}}, worn}});
@@ -83,7 +83,7 @@ TEST_F(ItemsDispatch, AutoDepositsReannounceBothListsInOrder) {
     seen_in_handler = client().auto_deposit.contains(ItemBaseId{71});
     client().vault.push_back(Item{ItemBaseId{77}});
   });
-  host.clear_log();
+  host.clear_emissions();
   deliver(ServerMsg{ServerMsg::AutoDeposits{{ItemBaseId{71}, ItemBaseId{4}, ItemBaseId{71}}}});
   ASSERT_EQ(signals(), (std::vector<std::string>{"inventory_changed", "vault_changed"}));
   EXPECT_TRUE(seen_in_handler);
@@ -99,7 +99,7 @@ TEST_F(ItemsDispatch, AutoDepositsReannounceBothListsInOrder) {
 TEST_F(ItemsDispatch, ArmorPaidReannouncesThePackWithTheRefund) {
   character(Class::Bulwark, 20);
   deliver(ServerMsg{ServerMsg::Inventory{{Item{ItemBaseId{43}}}, {}}});
-  host.clear_log();
+  host.clear_emissions();
   deliver(ServerMsg{ServerMsg::ArmorPaid{{armor::PaidEntry{ItemBaseId{43}, 0, {9}}}}});
   ASSERT_EQ(signals(), (std::vector<std::string>{"inventory_changed"}));
   EXPECT_EQ(client().armor_paid.at({ItemBaseId{43}, 0}), (std::vector<uint64_t>{9}));
@@ -123,7 +123,7 @@ TEST_F(ItemsDispatch, ReliquaryReplacesTheCollectionAndAnnouncesNoFind) {
 TEST_F(ItemsDispatch, ReliquaryFoundRecordsAndTellsTheServersFirstFlag) {
   const Item find{ItemBaseId{71}, Tier::Tempered, items::Mark::Single};
   for (bool first : {true, false}) {
-    host.clear_log();
+    host.clear_emissions();
     deliver(ServerMsg{ServerMsg::ReliquaryFound{find, first}});
     const auto& args = last("reliquary_changed").args;
     ASSERT_EQ(args.size(), 3u);
@@ -164,7 +164,7 @@ TEST_F(ItemsDispatch, InspectionRowsDescribeWhatTheInspectorCouldWear) {
   for (size_t i : {1, 2, 3, 5}) EXPECT_TRUE(rows[i].is_nil()) << i;
 
   character(Class::Bulwark, 98);
-  host.clear_log();
+  host.clear_emissions();
   deliver(inspected);
   const Array& now = last("inspected").args[1].get<Array>();
   EXPECT_TRUE(c::flag(now[0].get<Dictionary>(), "wear_met"));

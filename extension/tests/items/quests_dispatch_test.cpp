@@ -78,7 +78,7 @@ TEST_F(QuestsDispatch, AnnouncementOrder) {
       {{view(4, Status::Done)}, {}},
   };
   for (const auto& k : cases) {
-    host.clear_log();
+    host.clear_emissions();
     deliver(ServerMsg{ServerMsg::Quests{k.log, std::nullopt, {}, false, true}});
     const auto& args = last("quests_changed").args;
     EXPECT_EQ(ids(args[0]), k.shown);
@@ -113,7 +113,7 @@ TEST_F(QuestsDispatch, ProgressFillsTheStepItCompleted) {
       {1, 0, Status::Active, ""},     // old step 9 is past the steps: nothing
   };
   for (const auto& k : cases) {
-    host.clear_log();
+    host.clear_emissions();
     deliver(ServerMsg{ServerMsg::QuestProgress{QuestId{2}, k.step, k.progress, k.status}});
     ASSERT_EQ(signals(), (std::vector<std::string>{"quest_progress"}));
     const Dictionary& d = last("quest_progress").args[0].get<Dictionary>();
