@@ -248,9 +248,6 @@ class TarvolnClient {
   static int64_t vault_slots();
   void equip(int64_t pack_index);
   void equip_to(int64_t pack_index, int64_t slot_index);
-  // Damage per second now and with the pack item worn (the comparison itself is the character
-  // view's).
-  Dictionary compare_pack(int64_t pack_index, int64_t slot_index) const;
   void unequip(int64_t slot_index);
   Array armor_shop() const;
   int64_t armor_ladder_len() const;

@@ -5,7 +5,6 @@
 #include "client/client.hpp"
 #include "client/commands.hpp"
 #include "script/registration.hpp"
-#include "views/character.hpp"
 
 namespace tarvoln::client {
 
@@ -99,11 +98,6 @@ void TarvolnClient::sell_from_vault(int64_t vault_index) {
   send(ClientMsg::SellFromVault{*index});
 }
 
-Dictionary TarvolnClient::compare_pack(int64_t pack_index, int64_t slot_index) const {
-  if (!character) return {};
-  return views::compare_pack(*character, pack, items::Equipment{equipped}, pack_index, slot_index);
-}
-
 namespace {
 
 using binding::method;
@@ -115,6 +109,7 @@ const script::Rows ROWS{
     method<&TarvolnClient::vault_slots>("vault_slots"),
     method<&TarvolnClient::equip>("equip", "pack_index"),
     method<&TarvolnClient::equip_to>("equip_to", "pack_index", "slot_index"),
+    // Defined with the character views.
     method<&TarvolnClient::compare_pack>("compare_pack", "pack_index", "slot_index"),
     method<&TarvolnClient::unequip>("unequip", "slot_index"),
     method<&TarvolnClient::armor_shop>("armor_shop"),
