@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -59,7 +60,12 @@ TEST(Registration, FollowsTheOneOrderOverTheRowsThatExist) {
   want_methods(script::MAIN_METHODS, script::METHOD_ORDER.size());
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(registered.size() + missing.size(), 137u) << "a registered method has no place in the order";
-  if (!missing.empty()) {
+  if (missing.empty()) {
+    // The whole class: 67 mutating, 33 const and 37 static methods.
+    std::map<uint32_t, int> kinds;
+    for (const auto& m : l.host.class_info("TarvolnClient")->methods) ++kinds[m.flags];
+    EXPECT_EQ(kinds, (std::map<uint32_t, int>{{1, 67}, {5, 33}, {33, 37}}));
+  } else {
     std::string list;
     for (const auto& m : missing) list += "\n  " + m;
     std::cout << missing.size() << " of 137 methods are not registered yet:" << list << "\n";
