@@ -295,6 +295,19 @@ TEST(ComparePack, SlotChoiceAndRefusals) {
   }
 }
 
+TEST(ComparePack, AWeaponInAnEmptySlotRaisesTheExpectedDamage) {
+  const CharacterView you = character(Class::Bulwark, 30);
+  const std::vector<items::Item> pack{items::Item{ItemBaseId{2}}};
+  items::Equipment worn;
+  worn[items::Slot::Helm] = items::Item{ItemBaseId{60000}};  // whatever another slot holds stays
+  const Dictionary d = compare_pack(you, pack, worn, 0, -1);
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(int_at(d, "slot_index"), 0);
+  const float now = formulas::expected_dps(Class::Bulwark, 30, formulas::geared_combatant(Class::Bulwark, 30, {}, worn));
+  EXPECT_DOUBLE_EQ(float_at(d, "dps_now"), now);
+  EXPECT_GT(float_at(d, "dps_after"), float_at(d, "dps_now"));
+}
+
 TEST(SkillsInfo, WayfarerHasNoTreeButCountsPoints) {
   const CharacterView you = character(Class::Wayfarer, 9);
   const Dictionary d = skills_info(you, {}, {}, {});

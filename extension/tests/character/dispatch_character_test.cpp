@@ -315,6 +315,65 @@ TEST_F(CharacterDispatch, EveryVariantSignalsInOrderWithItsTypesAndKeys) {
   }
 }
 
+TEST_F(CharacterDispatch, PayloadFallbacksForUnknownAndAbsentThings) {
+  using protocol::Actor;
+  FakeServer server = link();
+  const auto payload = [&](ServerMsg m, std::string_view signal) {
+    host.clear_emissions();
+    server.message(std::move(m));
+    host.frame(0.016);
+    return last(signal).args[0].get<Dictionary>();
+  };
+  struct Case {
+    std::string name;
+    ServerMsg message;
+    std::string signal;
+    std::vector<std::pair<std::string, Variant>> values;
+  };
+  const Case cases[] = {
+      {"hit without ability",
+       ServerMsg{ServerMsg::Hit{Actor{Actor::Player{uint64_t{1} << 63}}, Actor{Actor::Ally{9}}, 1, false, 0, true,
+                                std::nullopt, std::nullopt}},
+       "hit",
+       {{"attacker_is_player", Variant(true)},
+        {"attacker", Variant(std::numeric_limits<int64_t>::min())},
+        {"target_is_player", Variant(false)},
+        {"target", Variant(int64_t{9})},
+        {"ability", Variant(String(""))},
+        {"effect", Variant(String(""))}}},
+      {"hit of an unknown ability",
+       ServerMsg{ServerMsg::Hit{Actor{Actor::Creature{1}}, Actor{Actor::Player{2}}, 1, false, 0, false, AbilityId{250},
+                                std::nullopt}},
+       "hit",
+       {{"ability", Variant(String(""))}, {"effect", Variant(String(""))}}},
+      {"buff of an unknown ability", ServerMsg{ServerMsg::Buffs{{{AbilityId{250}, 1, 2}}}}, "buffs_changed", {}},
+      {"proc of a base without one", ServerMsg{ServerMsg::Proc{1, ItemBaseId{1}, {}, 0, 0, 0, false, false}}, "item_proc",
+       {{"name", Variant(String(""))},
+        {"effect", Variant(String(""))},
+        {"item", Variant(String("Driftwood Staff"))},
+        {"line", Variant(String(""))},
+        {"targets", Variant(Array{})}}},
+      {"proc of an unknown base", ServerMsg{ServerMsg::Proc{1, ItemBaseId{60000}, {}, 0, 0, 0, false, false}}, "item_proc",
+       {{"name", Variant(String(""))}, {"item", Variant(String(""))}}},
+      {"wild proc", ServerMsg{ServerMsg::Proc{1, ItemBaseId{1}, {}, 0, 0, 0, true, true}}, "item_proc",
+       {{"name", Variant(String("Wildflare"))}, {"lucky", Variant(true)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.signal == "buffs_changed") {
+      host.clear_emissions();
+      server.message(c.message);
+      host.frame(0.016);
+      const Dictionary row = last("buffs_changed").args[0].get<Array>()[0].get<Dictionary>();
+      EXPECT_EQ(key(row, "name"), Variant(String("?")));
+      EXPECT_EQ(key(row, "effect"), Variant(String("")));
+      continue;
+    }
+    const Dictionary d = payload(c.message, c.signal);
+    for (const auto& [k, v] : c.values) EXPECT_EQ(key(d, k), v) << k;
+  }
+}
+
 TEST_F(CharacterDispatch, VictoriesCountOnlyInsideACaveAndSaturate) {
   using protocol::CombatEvent;
   FakeServer server = link();
