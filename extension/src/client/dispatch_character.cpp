@@ -202,7 +202,7 @@ void TarvolnClient::on(ServerMsg::Combat&& m) {
   Dictionary event = views::combat_dict(m.event);
   if (const auto* loot = std::get_if<protocol::CombatEvent::Loot>(&m.event)) {
     Dictionary item = views::item_dict(loot->item);
-    views::set(item, "gate_met", views::wears_rank(loot->item, character ? &*character : nullptr));
+    views::set(item, "gate_met", wears_rank(loot->item));
     views::set(event, "item", std::move(item));
   }
   emit("combat", event);
