@@ -45,8 +45,11 @@ class Key::Made {
 };
 
 Key::Made& Key::made() {
-  thread_local Made made;
-  return made;
+  // Kept for the thread's life and never destroyed: a thread-local with a destructor would pin
+  // the library in memory when the engine unloads it.
+  thread_local Made* made = nullptr;
+  if (!made) made = new Made;
+  return *made;
 }
 
 String Key::string(Made& made) const {
