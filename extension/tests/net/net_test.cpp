@@ -79,6 +79,13 @@ Conn open_conn(Server& server) {
   return std::move(*c);
 }
 
+// No network thread outlives the test program: like the library at its unloading.
+class JoinThreads : public ::testing::Environment {
+ public:
+  void TearDown() override { EXPECT_EQ(stop_all(5s), 0u); }
+};
+const auto* const join_threads = ::testing::AddGlobalTestEnvironment(new JoinThreads);
+
 class Link : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() { loopback::trust_test_ca(); }
