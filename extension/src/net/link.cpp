@@ -72,7 +72,7 @@ class Link : public std::enable_shared_from_this<Link> {
  public:
   Link(asio::io_context& io, std::string url, Receiver<protocol::ClientMsg>& commands, Sender<NetEvent>& events,
        const Limits& limits)
-      : io_(io), url_(std::move(url)), commands_(commands), events_(events), limits_(limits), wake_timer_(io),
+      : io_(io), url_(std::move(url)), commands_(commands), events_(events), limits_(limits),
         write_timer_(io), close_timer_(io), read_buf_(protocol::MAX_MESSAGE) {}
 
   asio::awaitable<void> main() {
@@ -88,7 +88,22 @@ class Link : public std::enable_shared_from_this<Link> {
     }
   }
 
-  void wake() { wake_timer_.cancel(); }
+  // Something was queued: start the writer unless it runs already.
+  void wake() {
+    if (!open_ || writer_running_ || ended_) return;
+    auto self = shared_from_this();
+    const auto start = [&](auto& ws) {
+      writer_running_ = true;
+      asio::co_spawn(io_, writer(ws), [self](std::exception_ptr e) {
+        if (e) self->fault(e);
+      });
+    };
+    if (auto* p = std::get_if<std::unique_ptr<PlainWs>>(&ws_)) {
+      start(**p);
+    } else if (auto* t = std::get_if<std::unique_ptr<TlsWs>>(&ws_)) {
+      start(**t);
+    }
+  }
 
   void fault(std::exception_ptr e) {
     try {
@@ -227,49 +242,64 @@ class Link : public std::enable_shared_from_this<Link> {
     asio::co_spawn(io_, reader(ws), [self](std::exception_ptr e) {
       if (e) self->fault(e);
     });
+    open_ = true;
+    writer_running_ = true;
     co_await writer(ws);
   }
 
+  // Sends until the queue is empty, then ends; the next queued message starts it again (wake),
+  // so an idle link waits on nothing but its read.
   template <class Ws>
   asio::awaitable<void> writer(Ws& ws) {
     auto self = shared_from_this();
     while (!ended_) {
       auto next = commands_.take_while_open();
       if (next.value) {
-        if (!co_await write_one(ws, protocol::encode(*next.value))) co_return;
+        if (!co_await write_one(ws, protocol::encode(*next.value))) break;
         continue;
       }
-      if (next.closed) {
-        co_await close_gracefully(ws);
-        co_return;
-      }
-      error_code ec;
-      wake_timer_.expires_at(Clock::time_point::max());
-      co_await wake_timer_.async_wait(with(ec));
+      if (next.closed) co_await close_gracefully(ws);
+      break;
     }
+    writer_running_ = false;
   }
 
   // False when the link has ended, by this write or otherwise.
   template <class Ws>
   asio::awaitable<bool> write_one(Ws& ws, std::vector<uint8_t> bytes) {
-    std::weak_ptr<Link> weak = weak_from_this();
-    // The expiry may already be queued when the write completes: it counts only for its own write.
-    const uint64_t write = ++writes_;
-    write_timer_.expires_after(limits_.write);
-    write_timer_.async_wait([weak, write](const error_code& e) {
-      if (e) return;
-      if (auto s = weak.lock(); s && s->writing_ == write) s->finish_failed("send failed: timed out");
-    });
-    writing_ = write;
+    write_started_ = Clock::now();
+    writing_ = true;
+    watch_writes();
     error_code ec;
     co_await ws.async_write(asio::buffer(bytes), with(ec));
-    writing_ = 0;
-    write_timer_.cancel();
+    writing_ = false;
     if (ec) {
       finish_failed("send failed: " + error_text(ec));
       co_return false;
     }
     co_return !ended_;
+  }
+
+  // One timer watches every write: armed by a write when it is not armed, it re-arms itself for
+  // the write under way at its expiry and stops when none is, so a write costs no timer update.
+  void watch_writes() {
+    if (watchdog_armed_) return;
+    watchdog_armed_ = true;
+    std::weak_ptr<Link> weak = weak_from_this();
+    write_timer_.expires_at(write_started_ + limits_.write);
+    write_timer_.async_wait([weak](const error_code& e) {
+      if (auto s = weak.lock()) s->on_watchdog(e);
+    });
+  }
+
+  void on_watchdog(const error_code& e) {
+    watchdog_armed_ = false;
+    if (e || ended_ || !writing_) return;
+    if (Clock::now() - write_started_ >= limits_.write) {
+      finish_failed("send failed: timed out");
+      return;
+    }
+    watch_writes();
   }
 
   template <class Ws>
@@ -336,7 +366,7 @@ class Link : public std::enable_shared_from_this<Link> {
   asio::awaitable<void> close_gracefully(Ws& ws) {
     if (ended_) co_return;
     ended_ = true;
-    wake_timer_.cancel();
+    write_timer_.cancel();
     std::weak_ptr<Link> weak = weak_from_this();
     close_timer_.expires_after(limits_.close);
     close_timer_.async_wait([weak](const error_code& e) {
@@ -353,7 +383,6 @@ class Link : public std::enable_shared_from_this<Link> {
     if (ended_) return;
     ended_ = true;
     failure_ = std::move(reason);
-    wake_timer_.cancel();
     write_timer_.cancel();
     close_timer_.cancel();
     close_socket();
@@ -374,14 +403,16 @@ class Link : public std::enable_shared_from_this<Link> {
   Receiver<protocol::ClientMsg>& commands_;
   Sender<NetEvent>& events_;
   Limits limits_;
-  asio::steady_timer wake_timer_;
   asio::steady_timer write_timer_;
   asio::steady_timer close_timer_;
   std::vector<uint8_t> read_buf_;
   std::optional<ssl::context> tls_;
   std::variant<std::monostate, std::unique_ptr<PlainWs>, std::unique_ptr<TlsWs>> ws_;
-  uint64_t writes_ = 0;   // writes started
-  uint64_t writing_ = 0;  // the one under way, 0 when none
+  Clock::time_point write_started_{};
+  bool writing_ = false;
+  bool watchdog_armed_ = false;
+  bool open_ = false;  // Hello sent: the writer may run
+  bool writer_running_ = false;
   bool ended_ = false;
   bool close_received_ = false;
   std::optional<std::string> failure_;
