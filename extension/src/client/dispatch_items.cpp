@@ -84,9 +84,9 @@ void TarvolnClient::on(ServerMsg::ReliquaryFound&& m) {
 }
 
 void TarvolnClient::on(ServerMsg::Inspected&& m) {
-  std::optional<items::Wearer> own;
-  if (character) own = formulas::wearer(character->player.class_, character->player.level, character->bought);
-  const items::Wearer wearer = own.value_or(items::Wearer{});
+  // The rows tell what the inspecting player could wear, so the wearer is the own character.
+  items::Wearer wearer;
+  if (character) wearer = formulas::wearer(character->player.class_, character->player.level, character->bought);
   Array worn;
   for (const auto& slot : m.worn.slots) {
     if (!slot) {
@@ -96,7 +96,7 @@ void TarvolnClient::on(ServerMsg::Inspected&& m) {
     Dictionary row = views::item_dict(*slot);
     views::extend(row, {
                            {"can_equip", slot->can_equip(wearer)},
-                           {"gate_met", views::wears_rank(*slot, own)},
+                           {"gate_met", wears_rank(*slot)},
                            {"wear_met", wearer.level >= slot->wear_level()},
                        });
     worn.push_back(std::move(row));

@@ -208,22 +208,21 @@ using views::set;
 
 namespace {
 
-// The own character's wearer; none before the character has arrived.
-std::optional<items::Wearer> own_wearer(const std::optional<protocol::CharacterView>& character) {
-  if (!character) return std::nullopt;
+// The own character's wearer; all zeros before the character has arrived.
+items::Wearer own_wearer(const std::optional<protocol::CharacterView>& character) {
+  if (!character) return {};
   return formulas::wearer(character->player.class_, character->player.level, character->bought);
 }
 
 }  // namespace
 
 std::pair<Array, Array> TarvolnClient::inventory(std::span<const Item> list, const WornSlots& worn) const {
-  const std::optional<items::Wearer> own = own_wearer(character);
-  const items::Wearer wearer = own.value_or(items::Wearer{});
+  const items::Wearer wearer = own_wearer(character);
   auto row = [&](const Item& item) {
     Dictionary d = views::item_dict(item);
     views::extend(d, {
                          {"can_equip", item.can_equip(wearer)},
-                         {"gate_met", views::wears_rank(item, own)},
+                         {"gate_met", wears_rank(item)},
                          {"wear_met", wearer.level >= item.wear_level()},
                          {"auto_deposit", auto_deposit.contains(item.base)},
                      });
@@ -249,7 +248,7 @@ Dictionary TarvolnClient::pack_powers() const { return views::pack_powers(ossuar
 
 Array TarvolnClient::armor_shop() const {
   if (!character) return {};
-  const items::Wearer wearer = *own_wearer(character);
+  const items::Wearer wearer = own_wearer(character);
   Array rows;
   for (ItemBaseId base : armor::on_shop(character->player.class_, reliquary)) {
     const Item piece{base, items::Tier::Plain, items::Mark::Unmarked, false};
