@@ -138,6 +138,24 @@ TEST_F(ItemsDispatch, ReliquaryFoundRecordsAndTellsTheServersFirstFlag) {
   EXPECT_EQ(client().reliquary.at(ItemBaseId{71}), (reliquary::Found{0b10, 1}));
 }
 
+TEST_F(ItemsDispatch, UnknownBasesGiveFallbacksNotFailures) {
+  const Item odd{ItemBaseId{999}, Tier::Coronal, items::Mark::Double};
+  items::Equipment worn;
+  worn[items::Slot::Armor] = odd;
+  deliver(ServerMsg{ServerMsg::Inventory{{odd}, worn}});
+  deliver(ServerMsg{ServerMsg::Vault{{odd}}});
+  deliver(ServerMsg{ServerMsg::ReliquaryFound{odd, true}});  // outside the pool: nothing recorded
+  deliver(ServerMsg{ServerMsg::Inspected{1, "Cy", Class::Bulwark, worn}});
+  EXPECT_EQ(signals(), (std::vector<std::string>{"inventory_changed", "vault_changed", "reliquary_changed",
+                                                 "inspected"}));
+  const Dictionary& row = last("inventory_changed").args[0].get<Array>()[0].get<Dictionary>();
+  EXPECT_EQ(c::num(row, "base"), 999);
+  EXPECT_FALSE(c::flag(row, "gate_met"));
+  EXPECT_TRUE(client().reliquary.empty());
+  EXPECT_EQ(last("reliquary_changed").args[0], Variant(int64_t{0}));
+  EXPECT_TRUE(host.errors().empty());
+}
+
 TEST_F(ItemsDispatch, InspectionRowsDescribeWhatTheInspectorCouldWear) {
   items::Equipment worn;
   worn[items::Slot::Weapon] = Item{ItemBaseId{71}, Tier::Tempered};  // wear level 8
