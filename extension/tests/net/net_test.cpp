@@ -491,8 +491,8 @@ TEST(StopAll, JoinsThreadsThatAreConnectedOrStillConnecting) {
   EXPECT_EQ(live_threads(), 0u);
   // Both ends see the end; sends are dropped silently.
   connected.send(chat("after"));
-  EXPECT_TRUE(run_out(connected).reason);
-  EXPECT_TRUE(run_out(connecting).reason);
+  EXPECT_EQ(run_out(connected).reason, "disconnected");
+  EXPECT_EQ(run_out(connecting).reason, "disconnected");
 }
 
 TEST(QueuePair, CarriesBothWaysAndTellsTheFarEndGone) {
