@@ -35,9 +35,9 @@ std::string text(const CodecError& e);
 template <class Msg>
 Result<Msg, CodecError> decode(std::span<const uint8_t> in) {
   if (in.size() > MAX_MESSAGE) return Err{CodecError::too_large(in.size())};
-  auto r = wire::from_bytes<Msg>(in);
-  if (!r) return Err{CodecError::decode(r.error())};
-  return std::move(r).value();
+  Msg m{};
+  if (auto e = wire::read_into(in, m)) return Err{CodecError::decode(*e)};
+  return m;
 }
 
 template <class Msg>

@@ -7,7 +7,9 @@
 //
 // The reader keeps the first failure and reads nothing after it, so a record's read is a plain
 // sequence of field reads; the caller looks at the failure once, at the end.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -26,14 +28,15 @@
 
 #define TARVOLN_WIRE(...)                                              \
   template <class Io>                                                  \
-  void wire(Io& io) {                                                  \
+  [[gnu::always_inline]] void wire(Io& io) {                           \
     io(__VA_ARGS__);                                                   \
   }                                                                    \
   template <class Io>                                                  \
-  void wire(Io& io) const {                                            \
+  [[gnu::always_inline]] void wire(Io& io) const {                     \
     io(__VA_ARGS__);                                                   \
   }                                                                    \
-  static constexpr std::string_view wire_names() { return #__VA_ARGS__; }
+  static constexpr std::string_view wire_names() { return #__VA_ARGS__; } \
+  auto wire_tie() const { return std::tie(__VA_ARGS__); }
 
 namespace tarvoln::wire {
 
@@ -77,6 +80,58 @@ using variant_base_t = decltype(variant_base_of(std::declval<const T&>()));
 
 template <class T>
 inline constexpr bool always_false = false;
+
+// The most bytes a value of T can take on the wire; UNBOUNDED for texts, lists and anything
+// holding one. A reader with that many bytes left can read a T without an end check.
+inline constexpr size_t UNBOUNDED = SIZE_MAX;
+
+constexpr size_t add_bound(size_t a, size_t b) { return a == UNBOUNDED || b == UNBOUNDED ? UNBOUNDED : a + b; }
+
+template <class T>
+constexpr size_t max_wire_size();
+
+template <class... F>
+constexpr size_t max_wire_size_sum(const std::tuple<F...>*) {
+  size_t n = 0;
+  ((n = add_bound(n, max_wire_size<std::remove_cvref_t<F>>())), ...);
+  return n;
+}
+
+template <class... A>
+constexpr size_t max_wire_size_alternatives(const std::variant<A...>*) {
+  size_t n = 0;
+  ((n = max_wire_size<A>() == UNBOUNDED || n == UNBOUNDED ? UNBOUNDED : std::max(n, max_wire_size<A>())), ...);
+  return add_bound(5, n);
+}
+
+template <class T>
+constexpr size_t max_wire_size() {
+  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t>) {
+    return 1;
+  } else if constexpr (std::is_integral_v<T>) {
+    return (sizeof(T) * 8 + 6) / 7;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return sizeof(T);
+  } else if constexpr (UnitEnum<T>) {
+    return 5;
+  } else if constexpr (is_optional<T>::value) {
+    return add_bound(1, max_wire_size<typename T::value_type>());
+  } else if constexpr (is_array<T>::value) {
+    constexpr size_t item = max_wire_size<typename T::value_type>();
+    return item == UNBOUNDED ? UNBOUNDED : item * std::tuple_size_v<T>;
+  } else if constexpr (is_tuple_like<T>::value) {
+    return max_wire_size_sum(static_cast<const decltype(std::apply(
+                                 [](const auto&... e) { return std::tie(e...); }, std::declval<const T&>()))*>(nullptr));
+  } else if constexpr (VariantLike<T>) {
+    return max_wire_size_alternatives(static_cast<const variant_base_t<T>*>(nullptr));
+  } else if constexpr (std::is_same_v<T, std::monostate>) {
+    return 0;
+  } else if constexpr (requires(const T& v) { v.wire_tie(); }) {
+    return max_wire_size_sum(static_cast<const decltype(std::declval<const T&>().wire_tie())*>(nullptr));
+  } else {
+    return UNBOUNDED;
+  }
+}
 
 class Writer {
  public:
@@ -142,9 +197,12 @@ class Writer {
   }
 };
 
-class Reader {
+// Checked reads test for the end of the input before every byte; an unchecked reader is only
+// made for a value whose longest form fits in what is left, and reads it with no end test.
+template <bool Checked>
+class BasicReader {
  public:
-  explicit Reader(std::span<const uint8_t> in) : p_(in.data()), end_(in.data() + in.size()) {}
+  explicit BasicReader(std::span<const uint8_t> in) : p_(in.data()), end_(in.data() + in.size()) {}
 
   bool ok() const { return !failed_; }
   std::optional<WireError> error() const {
@@ -154,16 +212,19 @@ class Reader {
   size_t remaining() const { return static_cast<size_t>(end_ - p_); }
 
   // Keeps the first failure; everything after it reads as empty without touching the input.
-  void fail(WireError e) {
+  // (An unchecked reader goes on over bytes it may read anyway; its caller drops the values.)
+  [[gnu::always_inline]] void fail(WireError e) {
     if (!failed_) error_ = e;
     failed_ = true;
-    p_ = end_;
+    if constexpr (Checked) p_ = end_;
   }
 
-  uint8_t byte() {
-    if (p_ == end_) {
-      fail(WireError::EndOfData);
-      return 0;
+  [[gnu::always_inline]] uint8_t byte() {
+    if constexpr (Checked) {
+      if (p_ == end_) {
+        fail(WireError::EndOfData);
+        return 0;
+      }
     }
     return *p_++;
   }
@@ -171,48 +232,91 @@ class Reader {
   // An unsigned varint of `bits` width: at most ceil(bits / 7) bytes, the last one holding only
   // the bits that are left.
   template <unsigned Bits>
-  uint64_t varint() {
+  [[gnu::always_inline]] uint64_t varint() {
     constexpr unsigned max_bytes = (Bits + 6) / 7;
     constexpr uint8_t last_max = static_cast<uint8_t>((1u << (Bits - 7 * (max_bytes - 1))) - 1);
-    uint64_t v = 0;
-    for (unsigned i = 0; i < max_bytes; ++i) {
-      if (p_ == end_) {
-        fail(WireError::EndOfData);
-        return 0;
-      }
-      uint8_t b = *p_++;
-      if (i == max_bytes - 1) {
-        if (b > last_max) {
-          fail(WireError::BadVarint);
-          return 0;
-        }
-        return v | (static_cast<uint64_t>(b) << (7 * i));
-      }
+    // Most varints are one byte; and with room for the longest form, no byte needs an end test.
+    // The length stays a predicted branch: computing it from a loaded word instead puts the load,
+    // the bit count and the step on one chain of latency from each varint to the next.
+    if ((!Checked || p_ != end_) && *p_ < 0x80) [[likely]]
+      return *p_++;
+    if (Checked && remaining() < max_bytes) [[unlikely]]
+      return varint_near_end<Bits>();
+    const uint8_t* p = p_ + 1;
+    uint64_t v = *p_ & 0x7F;
+    for (unsigned i = 1; i < max_bytes - 1; ++i) {
+      const uint8_t b = *p++;
       v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
-      if (!(b & 0x80)) return v;
+      if (!(b & 0x80)) {
+        p_ = p;
+        return v;
+      }
     }
-    return v;  // not reached
+    const uint8_t b = *p++;
+    if (b > last_max) [[unlikely]] {
+      fail(WireError::BadVarint);
+      return 0;
+    }
+    p_ = p;
+    return v | (static_cast<uint64_t>(b) << (7 * (max_bytes - 1)));
+  }
+
+  // The index of an enumeration or a tagged union: one byte below 128 in practice.
+  [[gnu::always_inline]] uint32_t index() {
+    if ((!Checked || p_ != end_) && *p_ < 0x80) [[likely]]
+      return *p_++;
+    return static_cast<uint32_t>(varint<32>());
   }
 
   template <class U>
-  U le() {
-    if (remaining() < sizeof(U)) {
-      fail(WireError::EndOfData);
-      return 0;
+  [[gnu::always_inline]] U le() {
+    if constexpr (Checked) {
+      if (remaining() < sizeof(U)) {
+        fail(WireError::EndOfData);
+        return 0;
+      }
     }
     U v = 0;
-    for (size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(static_cast<U>(p_[i]) << (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p_, sizeof(U));
+    } else {
+      for (size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(static_cast<U>(p_[i]) << (8 * i));
+    }
     p_ += sizeof(U);
     return v;
   }
 
   template <class... T>
-  void operator()(T&... v) {
+  [[gnu::always_inline]] void operator()(T&... v) {
     (get(v), ...);
   }
 
   template <class T>
-  void get(T& v) {
+  [[gnu::always_inline]] void get(T& v) {
+    // A composite of bounded size with room for its longest form: one end test for all of it.
+    if constexpr (Checked && !std::is_arithmetic_v<T> && !std::is_enum_v<T> && bounded<T>) {
+      if (remaining() >= max_wire_size<T>()) {
+        BasicReader<false> fast(p_, end_);
+        fast.get_value(v);
+        p_ = fast.p_;
+        if (fast.failed_) fail(fast.error_);
+        return;
+      }
+    }
+    get_value(v);
+  }
+
+ private:
+  template <bool>
+  friend class BasicReader;
+
+  template <class T>
+  static constexpr bool bounded = max_wire_size<T>() > 0 && max_wire_size<T>() != UNBOUNDED;
+
+  BasicReader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
+
+  template <class T>
+  [[gnu::always_inline]] void get_value(T& v) {
     if constexpr (std::is_same_v<T, bool>) {
       uint8_t b = byte();
       if (b > 1) fail(WireError::BadBool);
@@ -230,7 +334,7 @@ class Reader {
     } else if constexpr (std::is_same_v<T, double>) {
       v = std::bit_cast<double>(le<uint64_t>());
     } else if constexpr (UnitEnum<T>) {
-      uint32_t i = static_cast<uint32_t>(varint<32>());
+      uint32_t i = index();
       if (ok() && i >= static_cast<uint32_t>(wire_variants(T{}))) fail(WireError::OutOfRange);
       v = ok() ? static_cast<T>(i) : T{};
     } else if constexpr (std::is_same_v<T, std::string>) {
@@ -241,7 +345,7 @@ class Reader {
         return;
       }
       std::string_view s(reinterpret_cast<const char*>(p_), static_cast<size_t>(n));
-      if (!valid_utf8(s)) {
+      if (!ascii_or_valid_utf8(s)) {
         fail(WireError::BadUtf8);
         return;
       }
@@ -263,7 +367,7 @@ class Reader {
       std::apply([this](auto&... e) { (get(e), ...); }, v);
     } else if constexpr (VariantLike<T>) {
       constexpr size_t n = std::variant_size_v<variant_base_t<T>>;
-      uint32_t i = static_cast<uint32_t>(varint<32>());
+      uint32_t i = index();
       if (!ok()) return;
       if (i >= n) {
         fail(WireError::OutOfRange);
@@ -278,10 +382,66 @@ class Reader {
     }
   }
 
- private:
+  // The same read with an end test before every byte, for a varint that may run past the input.
+  // Out of line and free of the reader's address, so a reader held in registers stays there.
+  struct Slow {
+    uint64_t value;
+    const uint8_t* p;
+    WireError error;
+    bool ok;
+  };
+  template <unsigned Bits>
+  [[gnu::noinline]] static Slow varint_slow(const uint8_t* p, const uint8_t* end) {
+    constexpr unsigned max_bytes = (Bits + 6) / 7;
+    constexpr uint8_t last_max = static_cast<uint8_t>((1u << (Bits - 7 * (max_bytes - 1))) - 1);
+    uint64_t v = 0;
+    for (unsigned i = 0; i < max_bytes; ++i) {
+      if (p == end) return {0, p, WireError::EndOfData, false};
+      uint8_t b = *p++;
+      if (i == max_bytes - 1) {
+        if (b > last_max) return {0, p, WireError::BadVarint, false};
+        return {v | (static_cast<uint64_t>(b) << (7 * i)), p, WireError::EndOfData, true};
+      }
+      v |= static_cast<uint64_t>(b & 0x7F) << (7 * i);
+      if (!(b & 0x80)) return {v, p, WireError::EndOfData, true};
+    }
+    return {v, p, WireError::EndOfData, true};  // not reached
+  }
+  template <unsigned Bits>
+  [[gnu::always_inline]] uint64_t varint_near_end() {
+    const Slow r = varint_slow<Bits>(p_, end_);
+    p_ = r.p;
+    if (!r.ok) {
+      fail(r.error);
+      return 0;
+    }
+    return r.value;
+  }
+
+  template <class V, size_t I>
+  static void read_alternative(BasicReader& r, V& v) {
+    r.get(v.template emplace<I>());
+  }
+
+  // One indirect call through a table, however many alternatives: the message sets have 65.
+  // A large set (the message sets have 65) goes through one indirect call; a small one through
+  // a few compares, which keep the reader in registers.
   template <class V, size_t... I>
   void get_alternative(V& v, uint32_t i, std::index_sequence<I...>) {
-    ((i == I ? (get(v.template emplace<I>()), 0) : 0), ...);
+    if constexpr (sizeof...(I) > 8) {
+      using Read = void (*)(BasicReader&, V&);
+      static constexpr Read table[] = {&BasicReader::read_alternative<V, I>...};
+      table[i](*this, v);
+    } else {
+      ((i == I ? (get(v.template emplace<I>()), 0) : 0), ...);
+    }
+  }
+
+  // Texts are mostly ASCII: a plain scan settles those, the full check takes the rest.
+  static bool ascii_or_valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i)
+      if (static_cast<unsigned char>(s[i]) >= 0x80) return valid_utf8(s.substr(i));
+    return true;
   }
 
   // The announced count is not trusted for memory: reserve only what the input could hold.
@@ -294,13 +454,40 @@ class Reader {
       constexpr size_t cap = (size_t{1} << 20) / (sizeof(T) ? sizeof(T) : 1);
       out.reserve(static_cast<size_t>(n < cap ? n : cap));
     }
-    for (uint64_t i = 0; i < n && ok(); ++i) {
+    uint64_t i = 0;
+    if constexpr (Checked && bounded<T>) {
+      // While the longest item fits, read items with the position held in a register.
+      BasicReader<false> fast(p_, end_);
+      for (; i < n && fast.remaining() >= max_wire_size<T>(); ++i) {
+        read_item(fast, out);
+        if (fast.failed_) break;
+      }
+      p_ = fast.p_;
+      if (fast.failed_) {
+        fail(fast.error_);
+        return;
+      }
+    }
+    for (; i < n; ++i) {
       const uint8_t* before = p_;
-      T item{};
-      get(item);
-      out.push_back(std::move(item));
+      read_item(*this, out);
+      if (!ok()) return;
       // An item that takes no bytes can never exhaust the input: refuse a count the input can't hold.
-      if (ok() && p_ == before && n - i > remaining()) fail(WireError::EndOfData);
+      if (p_ == before && n - i > remaining()) fail(WireError::EndOfData);
+    }
+  }
+
+  template <class R, class T>
+  [[gnu::always_inline]] static void read_item(R& r, std::vector<T>& out) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // A plain item is read into a local, which the compiler keeps in registers: its byte
+      // stores cannot alias the read position.
+      T item{};
+      r.get_value(item);
+      out.push_back(item);
+    } else {
+      // Anything owning storage is read in place, not built aside and moved in.
+      r.get_value(out.emplace_back());
     }
   }
 
@@ -311,6 +498,8 @@ class Reader {
   WireError error_ = WireError::EndOfData;
 };
 
+using Reader = BasicReader<true>;
+
 template <class T>
 std::vector<uint8_t> to_bytes(const T& v) {
   Writer w;
@@ -318,13 +507,19 @@ std::vector<uint8_t> to_bytes(const T& v) {
   return std::move(w.bytes);
 }
 
-// Reads one T from the front of the input; bytes after it are left alone.
+// Reads one T from the front of the input into `out`; bytes after it are left alone. None on
+// success, else the first failure (and `out` holds whatever was read before it).
+template <class T>
+std::optional<WireError> read_into(std::span<const uint8_t> in, T& out) {
+  Reader r(in);
+  r.get(out);
+  return r.error();
+}
+
 template <class T>
 Result<T, WireError> from_bytes(std::span<const uint8_t> in) {
-  Reader r(in);
   T v{};
-  r.get(v);
-  if (!r.ok()) return Err{*r.error()};
+  if (auto e = read_into(in, v)) return Err{*e};
   return v;
 }
 
