@@ -26,6 +26,11 @@ std::string_view alternative_name(const V& v) {
                     static_cast<const wire::variant_base_t<V>&>(v));
 }
 
+Bytes padded(Bytes b) {
+  b.resize(b.size() + 64, 0x00);
+  return b;
+}
+
 items::Item item(uint16_t base, items::Tier tier, items::Mark mark, bool locked) {
   items::Item i;
   i.base = ItemBaseId{base};
@@ -209,7 +214,12 @@ TEST(ServerDecode, EveryFailureHasItsText) {
       {"list longer than its items", {0x16, 0x02, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}, end},
       {"float cut short", {0x2E, 0x01, 0x05, 0x00, 0x00, 0x80}, end},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure<ServerMsg>(c.bytes), c.text) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(failure<ServerMsg>(c.bytes), c.text) << c.what;
+    // Far from the end of the input the reader skips its end tests; a failure must not change.
+    if (c.text == end) continue;
+    EXPECT_EQ(failure<ServerMsg>(padded(c.bytes)), c.text) << c.what << ", padded";
+  }
 }
 
 TEST(ServerDecode, SizeCap) {
@@ -262,9 +272,11 @@ TEST(Decode, NestedEnumerationOutOfRange) {
       {"inspected class 4", {0x40, 0x01, 0x00, 0x04}},
   };
   for (const auto& c : server) {
-    auto r = decode<ServerMsg>(c.bytes);
-    ASSERT_FALSE(r) << c.what << " decoded: " << debug(*r);
-    EXPECT_EQ(r.error(), CodecError::decode(WireError::OutOfRange)) << c.what << ": " << text(r.error());
+    for (const Bytes& b : {c.bytes, padded(c.bytes)}) {
+      auto r = decode<ServerMsg>(b);
+      ASSERT_FALSE(r) << c.what << " decoded: " << debug(*r);
+      EXPECT_EQ(r.error(), CodecError::decode(WireError::OutOfRange)) << c.what << ": " << text(r.error());
+    }
   }
   const Case client[] = {
       {"tag 61", {0x3D}},
