@@ -23,13 +23,30 @@ class Echo {
     thread_ = std::thread([this] {
       auto c = server_.accept();
       if (!c || !c->accept_upgrade()) return;
-      const auto reply = protocol::encode(protocol::ServerMsg(protocol::ServerMsg::Notice{"pong"}));
-      while (auto f = c->read_frame(std::chrono::seconds(30))) {
-        if (f->opcode == loopback::opcode::close) {
+      const auto payload = protocol::encode(protocol::ServerMsg(protocol::ServerMsg::Notice{"pong"}));
+      std::vector<uint8_t> reply{0x82, static_cast<uint8_t>(payload.size())};
+      reply.insert(reply.end(), payload.begin(), payload.end());
+      // Every frame already received is answered in one write, so the server costs the client
+      // as little as it can.
+      std::vector<uint8_t> out;
+      for (;;) {
+        auto f = c->read_frame(std::chrono::seconds(30));
+        if (!f) break;
+        bool closing = false;
+        for (; f; f = c->read_frame(std::chrono::milliseconds(0))) {
+          if (f->opcode == loopback::opcode::close) {
+            closing = true;
+            break;
+          }
+          if (f->opcode == loopback::opcode::binary && f->payload.size() > 2)
+            out.insert(out.end(), reply.begin(), reply.end());
+        }
+        if (!out.empty()) c->write(std::span<const uint8_t>(out));
+        out.clear();
+        if (closing) {
           c->send_close_empty();
           break;
         }
-        if (f->opcode == loopback::opcode::binary && f->payload.size() > 2) c->send_binary(reply);
       }
       c->end();
     });

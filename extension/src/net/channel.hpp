@@ -130,6 +130,24 @@ class Receiver {
     return t;
   }
 
+  // Everything waiting, appended to `out`; false (and nothing) once the sender has gone, as
+  // with take_while_open.
+  bool take_all_while_open(std::deque<T>& out) {
+    if (!s_) return false;
+    std::lock_guard lock(s_->mutex);
+    if (!s_->sender_alive) {
+      s_->queue.clear();
+      return false;
+    }
+    if (out.empty()) {
+      out.swap(s_->queue);
+    } else {
+      for (auto& v : s_->queue) out.push_back(std::move(v));
+      s_->queue.clear();
+    }
+    return true;
+  }
+
   bool sender_alive() const {
     if (!s_) return false;
     std::lock_guard lock(s_->mutex);

@@ -5,7 +5,10 @@
 // read that times out leaves a Beast stream failed for good, so instead one read is always
 // outstanding and never cancelled, writes are issued beside it, and a message the client queues
 // wakes the writer at once.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <boost/asio/co_spawn.hpp>
@@ -22,6 +25,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
+#include <deque>
 #include <fmt/format.h>
 #include <memory>
 #include <optional>
@@ -249,19 +253,46 @@ class Link : public std::enable_shared_from_this<Link> {
 
   // Sends until the queue is empty, then ends; the next queued message starts it again (wake),
   // so an idle link waits on nothing but its read.
+  //
+  // Every message is its own frame and write; when several wait, the socket is corked meanwhile
+  // so they leave in as few packets as fit, and uncorked after the last.
   template <class Ws>
   asio::awaitable<void> writer(Ws& ws) {
     auto self = shared_from_this();
+    std::deque<protocol::ClientMsg> batch;
     while (!ended_) {
-      auto next = commands_.take_while_open();
-      if (next.value) {
-        if (!co_await write_one(ws, protocol::encode(*next.value))) break;
-        continue;
+      if (!commands_.take_all_while_open(batch)) {
+        co_await close_gracefully(ws);
+        break;
       }
-      if (next.closed) co_await close_gracefully(ws);
-      break;
+      if (batch.empty()) break;
+      const bool corked = batch.size() > 1 && cork(ws, true);
+      while (!batch.empty() && !ended_) {
+        // Not one more message once the client has dropped its end.
+        if (!commands_.sender_alive()) {
+          batch.clear();
+          break;
+        }
+        auto bytes = protocol::encode(batch.front());
+        batch.pop_front();
+        if (!co_await write_one(ws, std::move(bytes))) break;
+      }
+      if (corked && !ended_) cork(ws, false);
     }
     writer_running_ = false;
+  }
+
+  template <class Ws>
+  static bool cork(Ws& ws, bool on) {
+#ifdef TCP_CORK
+    const int v = on ? 1 : 0;
+    return ::setsockopt(beast::get_lowest_layer(ws).socket().native_handle(), IPPROTO_TCP, TCP_CORK, &v,
+                        sizeof v) == 0;
+#else
+    (void)ws;
+    (void)on;
+    return false;
+#endif
   }
 
   // False when the link has ended, by this write or otherwise.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -174,7 +175,7 @@ std::optional<std::string> header(const std::string& head, std::string_view name
 struct Conn::Impl {
   int fd = -1;
   SSL* ssl = nullptr;
-  std::vector<uint8_t> in;  // received, not yet consumed
+  std::deque<uint8_t> in;  // received, not yet consumed; consumed from the front
 
   ~Impl() {
     if (ssl) SSL_free(ssl);
@@ -241,8 +242,8 @@ Conn::~Conn() = default;
 std::optional<std::string> Conn::read_request(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    std::string_view have(reinterpret_cast<const char*>(impl_->in.data()), impl_->in.size());
-    if (auto end = have.find("\r\n\r\n"); end != std::string_view::npos) {
+    const std::string have(impl_->in.begin(), impl_->in.end());
+    if (auto end = have.find("\r\n\r\n"); end != std::string::npos) {
       std::string head(have.substr(0, end));
       impl_->in.erase(impl_->in.begin(), impl_->in.begin() + static_cast<long>(end + 4));
       return head;
@@ -338,7 +339,7 @@ std::optional<Frame> Conn::read_frame(std::chrono::milliseconds timeout) {
   uint8_t mask[4] = {0, 0, 0, 0};
   if (f.masked) {
     if (!impl_->need(head + 4, deadline)) return std::nullopt;
-    std::memcpy(mask, in.data() + head, 4);
+    for (size_t i = 0; i < 4; ++i) mask[i] = in[head + i];
     head += 4;
   }
   if (len > (64u << 20)) return std::nullopt;
