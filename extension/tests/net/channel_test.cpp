@@ -34,6 +34,20 @@ TEST(Channel, TakeWhileOpenDiscardsWhatTheGoneSenderLeft) {
   auto t = rx.take_while_open();
   EXPECT_FALSE(t.value);
   EXPECT_TRUE(t.closed);
+
+  auto [tx2, rx2] = channel<std::string>();
+  std::deque<std::string> batch{"kept"};
+  tx2.send("b");
+  tx2.send("c");
+  EXPECT_TRUE(rx2.take_all_while_open(batch));
+  EXPECT_EQ(batch, (std::deque<std::string>{"kept", "b", "c"}));
+  EXPECT_TRUE(rx2.take_all_while_open(batch));
+  EXPECT_EQ(batch.size(), 3u);
+  tx2.send("password");
+  tx2.close();
+  batch.clear();
+  EXPECT_FALSE(rx2.take_all_while_open(batch));
+  EXPECT_TRUE(batch.empty());
 }
 
 TEST(Channel, SendFailsOnceTheReceiverIsGone) {
