@@ -288,22 +288,24 @@ class BasicReader {
 
   template <class... T>
   [[gnu::always_inline]] void operator()(T&... v) {
-    (get(v), ...);
+    (sub(v), ...);
   }
 
+  // Inlining is left to the compiler here, so that the message sets compile in reasonable time
+  // and memory; an unchecked read is inlined whole (see `sub`).
   template <class T>
-  [[gnu::always_inline]] void get(T& v) {
+  void get(T& v) {
     // A composite of bounded size with room for its longest form: one end test for all of it.
     if constexpr (Checked && !std::is_arithmetic_v<T> && !std::is_enum_v<T> && bounded<T>) {
       if (remaining() >= max_wire_size<T>()) {
         BasicReader<false> fast(p_, end_);
-        fast.get_value(v);
+        fast.read_value(v);
         p_ = fast.p_;
         if (fast.failed_) fail(fast.error_);
         return;
       }
     }
-    get_value(v);
+    read_value(v);
   }
 
  private:
@@ -315,8 +317,19 @@ class BasicReader {
 
   BasicReader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
 
+  // A part of a value: through `get` when checked; inlined in place when unchecked, so that the
+  // unchecked reader's position stays in a register across the whole value.
   template <class T>
-  [[gnu::always_inline]] void get_value(T& v) {
+  [[gnu::always_inline]] void sub(T& v) {
+    if constexpr (Checked) {
+      get(v);
+    } else {
+      read_value(v);
+    }
+  }
+
+  template <class T>
+  [[gnu::always_inline]] void read_value(T& v) {
     if constexpr (std::is_same_v<T, bool>) {
       uint8_t b = byte();
       if (b > 1) fail(WireError::BadBool);
@@ -354,17 +367,17 @@ class BasicReader {
     } else if constexpr (is_vector<T>::value) {
       get_list(v);
     } else if constexpr (is_array<T>::value) {
-      for (auto& item : v) get(item);
+      for (auto& item : v) sub(item);
     } else if constexpr (is_optional<T>::value) {
       uint8_t b = byte();
       if (b == 1) {
-        get(v.emplace());
+        sub(v.emplace());
       } else {
         if (b > 1) fail(WireError::BadOption);
         v.reset();
       }
     } else if constexpr (is_tuple_like<T>::value) {
-      std::apply([this](auto&... e) { (get(e), ...); }, v);
+      std::apply([this](auto&... e) { (sub(e), ...); }, v);
     } else if constexpr (VariantLike<T>) {
       constexpr size_t n = std::variant_size_v<variant_base_t<T>>;
       uint32_t i = index();
@@ -433,7 +446,7 @@ class BasicReader {
       static constexpr Read table[] = {&BasicReader::read_alternative<V, I>...};
       table[i](*this, v);
     } else {
-      ((i == I ? (get(v.template emplace<I>()), 0) : 0), ...);
+      ((i == I ? (sub(v.template emplace<I>()), 0) : 0), ...);
     }
   }
 
@@ -483,11 +496,11 @@ class BasicReader {
       // A plain item is read into a local, which the compiler keeps in registers: its byte
       // stores cannot alias the read position.
       T item{};
-      r.get_value(item);
+      r.sub(item);
       out.push_back(item);
     } else {
       // Anything owning storage is read in place, not built aside and moved in.
-      r.get_value(out.emplace_back());
+      r.sub(out.emplace_back());
     }
   }
 
