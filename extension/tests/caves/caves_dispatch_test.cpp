@@ -24,18 +24,9 @@ const Variant& key(const Dictionary& d, const char* k) {
 }
 std::string name_of(uint16_t creature) { return std::string(content::creature(CreatureId{creature})->name); }
 
-class Dispatch : public NodeTest {
+class Dispatch : public LinkedNodeTest {
  protected:
-  void SetUp() override {
-    NodeTest::SetUp();
-    server = link();
-  }
-  void deliver(ServerMsg m) {
-    server.message(std::move(m));
-    host.frame(0.016);
-  }
   const std::vector<Variant>& args_of(std::string_view signal) { return last(signal).args; }
-  FakeServer server;
 };
 
 TEST_F(Dispatch, ACaveRunIsStoredAndReported) {

@@ -17,18 +17,7 @@ std::vector<std::string> keys(const Dictionary& d) {
   return out;
 }
 
-class LoginDispatch : public NodeTest {
- protected:
-  void deliver(ServerMsg m) {
-    server.message(std::move(m));
-    host.frame(0.016);
-  }
-  FakeServer server;
-  void SetUp() override {
-    NodeTest::SetUp();
-    server = link();
-  }
-};
+class LoginDispatch : public LinkedNodeTest {};
 
 TEST_F(LoginDispatch, TheAnswersCarryTheirTextsUnchanged) {
   deliver(ServerMsg{ServerMsg::AuthFailed{"name taken – try another"}});

@@ -105,4 +105,18 @@ class NodeTest : public ::testing::Test {
   ObjectId node = 0;
 };
 
+// A node online over a thread-less link; deliver hands it one server message and runs a frame.
+class LinkedNodeTest : public NodeTest {
+ protected:
+  void SetUp() override {
+    NodeTest::SetUp();
+    server = link();
+  }
+  void deliver(protocol::ServerMsg m) {
+    server.message(std::move(m));
+    host.frame(0.016);
+  }
+  FakeServer server;
+};
+
 }  // namespace tarvoln::testing

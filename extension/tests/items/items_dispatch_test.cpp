@@ -17,23 +17,14 @@ using values::Array;
 using values::Dictionary;
 using values::String;
 
-class ItemsDispatch : public NodeTest {
+class ItemsDispatch : public LinkedNodeTest {
  protected:
-  void SetUp() override {
-    NodeTest::SetUp();
-    server = link();
-  }
-  void deliver(ServerMsg m) {
-    server.message(std::move(m));
-    host.frame(0.016);
-  }
   void character(Class cls, uint32_t level) {
     protocol::CharacterView ch;
     ch.player.class_ = cls;
     ch.player.level = level;
     client().character = ch;
   }
-  FakeServer server;
 };
 
 const Array SIX_NILS{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -33,23 +33,14 @@ const Keys QUEST{"id",    "title",      "line", "lore",  "offer",  "turn_in", "g
                  "status", "step",      "steps_total", "progress", "count", "label", "step_title",
                  "hint",  "state",      "reward", "gear", "where",  "tracked", "steps"};
 
-class ItemsKeys : public NodeTest {
+class ItemsKeys : public LinkedNodeTest {
  protected:
-  void SetUp() override {
-    NodeTest::SetUp();
-    server = link();
-  }
-  void deliver(ServerMsg m) {
-    server.message(std::move(m));
-    host.frame(0.016);
-  }
   Dictionary first_slot_of(const Dictionary& info, int64_t base) {
     for (const Variant& tab : c::list(info, "tabs").items())
       for (const Variant& row : c::list(tab.get<Dictionary>(), "slots").items())
         if (c::num(row.get<Dictionary>(), "base") == base) return row.get<Dictionary>();
     return {};
   }
-  FakeServer server;
 };
 
 TEST_F(ItemsKeys, EveryShapeHasItsKeysInOrder) {

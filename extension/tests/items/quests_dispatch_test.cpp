@@ -19,16 +19,8 @@ using values::PackedStringArray;
 using values::String;
 using values::Vector2i;
 
-class QuestsDispatch : public NodeTest {
+class QuestsDispatch : public LinkedNodeTest {
  protected:
-  void SetUp() override {
-    NodeTest::SetUp();
-    server = link();
-  }
-  void deliver(ServerMsg m) {
-    server.message(std::move(m));
-    host.frame(0.016);
-  }
   static QuestView view(uint16_t id, Status status, uint8_t step = 0, uint32_t progress = 0) {
     return QuestView{QuestId{id}, status, step, progress};
   }
@@ -39,7 +31,6 @@ class QuestsDispatch : public NodeTest {
       out.push_back(d.get<Dictionary>().empty() ? -1 : c::num(d.get<Dictionary>(), "id"));
     return out;
   }
-  FakeServer server;
 };
 
 TEST_F(QuestsDispatch, QuestsStoreEverythingAndAnnounceOnce) {
