@@ -115,37 +115,18 @@ class Receiver {
     return {std::nullopt, !s_->sender_alive};
   }
 
-  // Like take, but once the sender has gone whatever it left is discarded: for a queue whose
-  // values must not outlive the sender's interest in them.
-  Take<T> take_while_open() {
-    if (!s_) return {std::nullopt, true};
+  // Everything waiting, appended to `out` in order. True when nothing more will ever come: the
+  // sender has gone, and whatever it left is in `out` now or was taken before.
+  bool take_all(std::deque<T>& out) {
+    if (!s_) return true;
     std::lock_guard lock(s_->mutex);
-    if (!s_->sender_alive) {
-      s_->queue.clear();
-      return {std::nullopt, true};
-    }
-    if (s_->queue.empty()) return {std::nullopt, false};
-    Take<T> t{std::move(s_->queue.front()), false};
-    s_->queue.pop_front();
-    return t;
-  }
-
-  // Everything waiting, appended to `out`; false (and nothing) once the sender has gone, as
-  // with take_while_open.
-  bool take_all_while_open(std::deque<T>& out) {
-    if (!s_) return false;
-    std::lock_guard lock(s_->mutex);
-    if (!s_->sender_alive) {
-      s_->queue.clear();
-      return false;
-    }
     if (out.empty()) {
       out.swap(s_->queue);
     } else {
       for (auto& v : s_->queue) out.push_back(std::move(v));
       s_->queue.clear();
     }
-    return true;
+    return !s_->sender_alive;
   }
 
   bool sender_alive() const {

@@ -4,7 +4,9 @@
 // Everything runs asynchronously on one io_context owned by the network thread. A synchronous
 // read that times out leaves a Beast stream failed for good, so instead one read is always
 // outstanding and never cancelled, writes are issued beside it, and a message the client queues
-// wakes the writer at once.
+// wakes the writer at once. Between the WebSocket layer and the stream under it sits a watch of
+// our own: it checks each frame header the server sends as the bytes arrive, and times every
+// write, the WebSocket layer's own answers included.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
@@ -26,11 +28,13 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <fmt/format.h>
 #include <memory>
 #include <optional>
 #include <variant>
 
+#include "net/frames.hpp"
 #include "net/link.hpp"
 #include "net/url.hpp"
 #include "protocol/protocol.hpp"
@@ -48,8 +52,140 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using beast::error_code;
 
-using PlainWs = websocket::stream<beast::tcp_stream>;
-using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+// What the watch below the WebSocket layer found wrong with the server's frames.
+class FrameCategory : public boost::system::error_category {
+ public:
+  const char* name() const noexcept override { return "tarvoln.frames"; }
+  std::string message(int ev) const override {
+    switch (static_cast<FrameMeter::Fault>(ev)) {
+      case FrameMeter::Fault::too_large:
+        return "frame too large";
+      case FrameMeter::Fault::length_top_bit:
+        return "The WebSocket frame length had its top bit set";
+      case FrameMeter::Fault::control_too_long:
+        return "The WebSocket control frame size was invalid";
+      case FrameMeter::Fault::none:
+        break;
+    }
+    return "frame fault";
+  }
+};
+
+const FrameCategory& frame_category() {
+  static const FrameCategory c;
+  return c;
+}
+
+// When the write under way began, if one is; `started` is told of each.
+struct WriteClock {
+  int writes = 0;
+  Clock::time_point since{};
+  std::function<void()> started;
+};
+
+// The stream under the WebSocket layer, passed through: each read's bytes are fed to a
+// FrameMeter, and a read that brings a fault fails with it (once armed, after the upgrade), so
+// the WebSocket layer never asks for the offending frame's payload. Every write, whoever makes
+// it, is on the clock.
+template <class Next>
+class Watched {
+ public:
+  using executor_type = typename Next::executor_type;
+  using next_layer_type = Next;
+
+  template <class... Args>
+  explicit Watched(Args&&... args) : next_(std::forward<Args>(args)...), meter_(protocol::MAX_MESSAGE) {}
+
+  executor_type get_executor() noexcept { return next_.get_executor(); }
+  Next& next_layer() noexcept { return next_; }
+  const Next& next_layer() const noexcept { return next_; }
+
+  // From now on a fault fails the read that brings it; returns one found already (in bytes that
+  // came with the upgrade answer).
+  FrameMeter::Fault arm() {
+    armed_ = true;
+    return meter_.fault();
+  }
+  const FrameMeter& meter() const { return meter_; }
+
+  WriteClock& clock() { return clock_; }
+
+  template <class Buffers, class Token>
+  auto async_read_some(const Buffers& buffers, Token&& token) {
+    return asio::async_compose<Token, void(error_code, std::size_t)>(ReadOp<Buffers>{*this, buffers}, token, next_);
+  }
+
+  template <class Buffers, class Token>
+  auto async_write_some(const Buffers& buffers, Token&& token) {
+    return asio::async_compose<Token, void(error_code, std::size_t)>(WriteOp<Buffers>{*this, buffers}, token, next_);
+  }
+
+  template <class Handler>
+  friend void async_teardown(beast::role_type role, Watched& s, Handler&& handler) {
+    using websocket::async_teardown;
+    async_teardown(role, s.next_, std::forward<Handler>(handler));
+  }
+
+ private:
+  template <class Buffers>
+  struct ReadOp {
+    Watched& s;
+    Buffers buffers;
+    bool started = false;
+
+    template <class Self>
+    void operator()(Self& self, error_code ec = {}, std::size_t n = 0) {
+      if (!started) {
+        started = true;
+        s.next_.async_read_some(buffers, std::move(self));
+        return;
+      }
+      if (!ec && s.meter_.fault() == FrameMeter::Fault::none) {
+        std::size_t left = n;
+        for (auto it = asio::buffer_sequence_begin(buffers); left > 0 && it != asio::buffer_sequence_end(buffers); ++it) {
+          const asio::const_buffer b(*it);
+          const std::size_t take = std::min(left, b.size());
+          s.meter_.feed(std::span<const uint8_t>(static_cast<const uint8_t*>(b.data()), take));
+          left -= take;
+        }
+      }
+      if (!ec && s.armed_ && s.meter_.fault() != FrameMeter::Fault::none) {
+        ec = error_code(static_cast<int>(s.meter_.fault()), frame_category());
+        n = 0;
+      }
+      self.complete(ec, n);
+    }
+  };
+
+  template <class Buffers>
+  struct WriteOp {
+    Watched& s;
+    Buffers buffers;
+    bool started = false;
+
+    template <class Self>
+    void operator()(Self& self, error_code ec = {}, std::size_t n = 0) {
+      if (!started) {
+        started = true;
+        ++s.clock_.writes;
+        s.clock_.since = Clock::now();
+        if (s.clock_.started) s.clock_.started();
+        s.next_.async_write_some(buffers, std::move(self));
+        return;
+      }
+      --s.clock_.writes;
+      self.complete(ec, n);
+    }
+  };
+
+  Next next_;
+  FrameMeter meter_;
+  bool armed_ = false;
+  WriteClock clock_;
+};
+
+using PlainWs = websocket::stream<Watched<beast::tcp_stream>>;
+using TlsWs = websocket::stream<Watched<beast::ssl_stream<beast::tcp_stream>>>;
 
 auto with(error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
 
@@ -72,12 +208,81 @@ struct Attempt {
   std::optional<std::string> location;  // a redirect
 };
 
+template <class Ws>
+auto& watch(Ws& ws) {
+  return ws.next_layer();
+}
+
 class Link : public std::enable_shared_from_this<Link> {
  public:
   Link(asio::io_context& io, std::string url, Receiver<protocol::ClientMsg>& commands, Sender<NetEvent>& events,
        const Limits& limits)
       : io_(io), url_(std::move(url)), commands_(commands), events_(events), limits_(limits),
-        write_timer_(io), close_timer_(io), read_buf_(protocol::MAX_MESSAGE) {}
+        write_timer_(io), close_timer_(io), abandon_timer_(io), read_buf_(protocol::MAX_MESSAGE) {}
+
+  void start() { spawn(main()); }
+
+  // Something was queued, or the client went: start the writer unless it runs already.
+  void wake() {
+    if (!open_ || writer_running_ || ended_) return;
+    writer_running_ = true;
+    visit_ws([&](auto& ws) { spawn(writer(ws)); });
+  }
+
+  // The library is going: what was queued goes out and the link closes as if the client had
+  // dropped it, but only until the close limit; then whatever is still under way is abandoned.
+  void stop() {
+    if (running_ == 0 || stopping_) return;
+    stopping_ = true;
+    closing_ = true;
+    std::weak_ptr<Link> weak = weak_from_this();
+    abandon_timer_.expires_after(limits_.close);
+    abandon_timer_.async_wait([weak](const error_code& e) {
+      if (auto s = weak.lock(); s && !e) s->io_.stop();
+    });
+    wake();
+  }
+
+  Result<Unit, std::string> result() const {
+    if (failure_) return Err{*failure_};
+    return Unit{};
+  }
+
+ private:
+  // Runs one task of the link; once none is left, nothing may keep the io_context waiting.
+  void spawn(asio::awaitable<void> task) {
+    ++running_;
+    asio::co_spawn(io_, std::move(task), [self = shared_from_this()](std::exception_ptr e) {
+      if (e) self->fault(e);
+      if (--self->running_ == 0) self->settle();
+    });
+  }
+
+  void settle() {
+    write_timer_.cancel();
+    close_timer_.cancel();
+    abandon_timer_.cancel();
+    close_socket();
+  }
+
+  void fault(std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      finish_failed(x.what());
+    } catch (...) {
+      finish_failed("network failure");
+    }
+  }
+
+  template <class F>
+  void visit_ws(F&& f) {
+    if (auto* p = std::get_if<std::unique_ptr<PlainWs>>(&ws_)) {
+      f(**p);
+    } else if (auto* t = std::get_if<std::unique_ptr<TlsWs>>(&ws_)) {
+      f(**t);
+    }
+  }
 
   asio::awaitable<void> main() {
     auto self = shared_from_this();
@@ -92,39 +297,6 @@ class Link : public std::enable_shared_from_this<Link> {
     }
   }
 
-  // Something was queued: start the writer unless it runs already.
-  void wake() {
-    if (!open_ || writer_running_ || ended_) return;
-    auto self = shared_from_this();
-    const auto start = [&](auto& ws) {
-      writer_running_ = true;
-      asio::co_spawn(io_, writer(ws), [self](std::exception_ptr e) {
-        if (e) self->fault(e);
-      });
-    };
-    if (auto* p = std::get_if<std::unique_ptr<PlainWs>>(&ws_)) {
-      start(**p);
-    } else if (auto* t = std::get_if<std::unique_ptr<TlsWs>>(&ws_)) {
-      start(**t);
-    }
-  }
-
-  void fault(std::exception_ptr e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-      finish_failed(x.what());
-    } catch (...) {
-      finish_failed("network failure");
-    }
-  }
-
-  Result<Unit, std::string> result() const {
-    if (failure_) return Err{*failure_};
-    return Unit{};
-  }
-
- private:
   // ---- the open ----
 
   asio::awaitable<std::optional<std::string>> open() {
@@ -177,7 +349,7 @@ class Link : public std::enable_shared_from_this<Link> {
     tcp_stream.expires_at(deadline);
     co_await tcp_stream.async_connect(endpoints, with(ec));
     if (ec) co_return Attempt{false, error_text(ec), {}};
-    auto& tls = ws->next_layer();
+    auto& tls = watch(*ws).next_layer();
     // A server name is a DNS name; an IP literal is checked against the certificate's addresses.
     if (!t.host_is_address && !SSL_set_tlsext_host_name(tls.native_handle(), t.host.c_str()))
       co_return Attempt{false, "could not set the TLS server name", {}};
@@ -212,11 +384,11 @@ class Link : public std::enable_shared_from_this<Link> {
       ws.set_option(websocket::stream_base::timeout{limits_.close, websocket::stream_base::none(), false});
       ws.binary(true);
       ws.auto_fragment(false);
-      // The size cap is applied while the message arrives, so its full length can be told.
-      ws.read_message_max(0);
-      // After the server's close frame Beast answers it and waits for the TCP end; bound that wait.
-      ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
-        if (kind == websocket::frame_type::close) on_close_frame();
+      // The watch below ends the link at the header of a frame that takes a message past the
+      // cap; this is only a second guard.
+      ws.read_message_max(protocol::MAX_MESSAGE);
+      ws.control_callback([this, &ws](websocket::frame_type kind, beast::string_view) {
+        if (kind == websocket::frame_type::close) on_close_frame(close_reason(ws));
       });
       error_code ignored;
       beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
@@ -240,19 +412,25 @@ class Link : public std::enable_shared_from_this<Link> {
   template <class Ws>
   asio::awaitable<void> session(Ws& ws) {
     auto self = shared_from_this();
+    clock_ = &watch(ws).clock();
+    clock_->started = [this] { watch_writes(); };
     const protocol::ClientMsg hello = protocol::ClientMsg::Hello{protocol::PROTOCOL_VERSION};
     if (!co_await write_one(ws, protocol::encode(hello))) co_return;
     events_.send(NetEvent::Connected{});
-    asio::co_spawn(io_, reader(ws), [self](std::exception_ptr e) {
-      if (e) self->fault(e);
-    });
+    // Frames that came with the upgrade answer were looked at before anyone could act on them.
+    if (watch(ws).arm() != FrameMeter::Fault::none) {
+      finish_failed(frame_failure(watch(ws).meter()));
+      co_return;
+    }
     open_ = true;
     writer_running_ = true;
+    spawn(reader(ws));
     co_await writer(ws);
   }
 
   // Sends until the queue is empty, then ends; the next queued message starts it again (wake),
-  // so an idle link waits on nothing but its read.
+  // so an idle link waits on nothing but its read. Once the client has gone, whatever it queued
+  // before still goes out, in order, and then the close frame.
   //
   // Every message is its own frame and write; when several wait, the socket is corked meanwhile
   // so they leave in as few packets as fit, and uncorked after the last.
@@ -261,18 +439,13 @@ class Link : public std::enable_shared_from_this<Link> {
     auto self = shared_from_this();
     std::deque<protocol::ClientMsg> batch;
     while (!ended_) {
-      if (!commands_.take_all_while_open(batch)) {
-        co_await close_gracefully(ws);
+      const bool gone = commands_.take_all(batch);
+      if (batch.empty()) {
+        if (gone || closing_) co_await close_gracefully(ws);
         break;
       }
-      if (batch.empty()) break;
       const bool corked = batch.size() > 1 && cork(ws, true);
       while (!batch.empty() && !ended_) {
-        // Not one more message once the client has dropped its end.
-        if (!commands_.sender_alive()) {
-          batch.clear();
-          break;
-        }
         auto bytes = protocol::encode(batch.front());
         batch.pop_front();
         if (!co_await write_one(ws, std::move(bytes))) break;
@@ -298,12 +471,8 @@ class Link : public std::enable_shared_from_this<Link> {
   // False when the link has ended, by this write or otherwise.
   template <class Ws>
   asio::awaitable<bool> write_one(Ws& ws, std::vector<uint8_t> bytes) {
-    write_started_ = Clock::now();
-    writing_ = true;
-    watch_writes();
     error_code ec;
     co_await ws.async_write(asio::buffer(bytes), with(ec));
-    writing_ = false;
     if (ec) {
       finish_failed("send failed: " + error_text(ec));
       co_return false;
@@ -311,13 +480,14 @@ class Link : public std::enable_shared_from_this<Link> {
     co_return !ended_;
   }
 
-  // One timer watches every write: armed by a write when it is not armed, it re-arms itself for
-  // the write under way at its expiry and stops when none is, so a write costs no timer update.
+  // One timer watches every write, ours and the WebSocket layer's answers alike: armed by a
+  // write when it is not armed, it re-arms itself for the write under way at its expiry and stops
+  // when none is, so a write costs no timer update.
   void watch_writes() {
-    if (watchdog_armed_) return;
+    if (watchdog_armed_ || ended_ || !clock_) return;
     watchdog_armed_ = true;
     std::weak_ptr<Link> weak = weak_from_this();
-    write_timer_.expires_at(write_started_ + limits_.write);
+    write_timer_.expires_at(clock_->since + limits_.write);
     write_timer_.async_wait([weak](const error_code& e) {
       if (auto s = weak.lock()) s->on_watchdog(e);
     });
@@ -325,8 +495,8 @@ class Link : public std::enable_shared_from_this<Link> {
 
   void on_watchdog(const error_code& e) {
     watchdog_armed_ = false;
-    if (e || ended_ || !writing_) return;
-    if (Clock::now() - write_started_ >= limits_.write) {
+    if (e || ended_ || clock_->writes == 0) return;
+    if (Clock::now() - clock_->since >= limits_.write) {
       finish_failed("send failed: timed out");
       return;
     }
@@ -336,16 +506,17 @@ class Link : public std::enable_shared_from_this<Link> {
   template <class Ws>
   asio::awaitable<void> reader(Ws& ws) {
     auto self = shared_from_this();
-    std::array<uint8_t, 16384> sink;
     for (;;) {
-      // Count the whole message, but keep no more than the largest one accepted.
-      uint64_t total = 0;
+      std::size_t total = 0;
       error_code ec;
       do {
-        auto dst = total < read_buf_.size()
-                       ? asio::buffer(read_buf_.data() + total, read_buf_.size() - static_cast<size_t>(total))
-                       : asio::buffer(sink);
-        total += co_await ws.async_read_some(dst, with(ec));
+        if (total == read_buf_.size()) {
+          // Unreachable while the watch holds the cap; never spin on an empty buffer.
+          finish_failed("bad message from server: " + protocol::text(protocol::CodecError::too_large(total + 1)));
+          co_return;
+        }
+        total += co_await ws.async_read_some(asio::buffer(read_buf_.data() + total, read_buf_.size() - total),
+                                             with(ec));
       } while (!ec && !ws.is_message_done());
       if (ended_) co_return;
       if (ec) {
@@ -353,42 +524,61 @@ class Link : public std::enable_shared_from_this<Link> {
         co_return;
       }
       if (ws.got_text()) continue;
-      if (total > protocol::MAX_MESSAGE) {
-        finish_failed("bad message from server: " + protocol::text(protocol::CodecError::too_large(total)));
-        co_return;
-      }
       auto msg = protocol::decode<protocol::ServerMsg>(std::span<const uint8_t>(read_buf_.data(), total));
       if (!msg) {
         finish_failed("bad message from server: " + protocol::text(msg.error()));
         co_return;
       }
       if (!events_.send(NetEvent::Message{std::move(msg).value()})) {
-        co_await close_gracefully(ws);
+        // Nobody hears any more: close once what was queued before has gone out.
+        closing_ = true;
+        wake();
         co_return;
       }
     }
   }
 
-  void on_close_frame() {
-    close_received_ = true;
+  static std::string frame_failure(const FrameMeter& meter) {
+    if (meter.fault() == FrameMeter::Fault::too_large)
+      return "bad message from server: " + protocol::text(protocol::CodecError::too_large(meter.announced()));
+    return frame_category().message(static_cast<int>(meter.fault()));
+  }
+
+  template <class Ws>
+  static std::string close_reason(Ws& ws) {
+    const auto& cr = ws.reason();
+    if (cr.code == websocket::close_code::none) return "server closed the connection";
+    return std::string(cr.reason.data(), cr.reason.size());
+  }
+
+  template <class Ws>
+  std::string read_failure(Ws& ws, const error_code& ec) const {
+    if (ec.category() == frame_category()) return frame_failure(watch(ws).meter());
+    if (ec == websocket::error::closed) return close_reason(ws);
+    if (closed_error(ec)) return "connection closed";
+    return error_text(ec);
+  }
+
+  // The server's close frame: the end is reported at once. The WebSocket layer answers it and
+  // waits for the TCP end; that wait is bounded and keeps nobody waiting.
+  void on_close_frame(std::string reason) {
+    if (ended_) return;  // the answer to our own close
+    ended_ = true;
+    failure_ = reason;
+    write_timer_.cancel();
+    commands_.close();
+    events_.send(NetEvent::Disconnected{std::move(reason)});
+    events_.close();
+    bound_close();
+  }
+
+  void bound_close() {
     std::weak_ptr<Link> weak = weak_from_this();
     close_timer_.expires_after(limits_.close);
     close_timer_.async_wait([weak](const error_code& e) {
       if (e) return;
       if (auto s = weak.lock()) s->close_socket();
     });
-  }
-
-  template <class Ws>
-  std::string read_failure(Ws& ws, const error_code& ec) const {
-    // Once a close frame came, its reason holds whatever the TCP end that followed looked like.
-    if (ec == websocket::error::closed || close_received_) {
-      const auto& cr = ws.reason();
-      if (cr.code == websocket::close_code::none) return "server closed the connection";
-      return std::string(cr.reason.data(), cr.reason.size());
-    }
-    if (closed_error(ec)) return "connection closed";
-    return error_text(ec);
   }
 
   // The end the client asked for: a close frame without code or reason, the server's answer
@@ -398,12 +588,7 @@ class Link : public std::enable_shared_from_this<Link> {
     if (ended_) co_return;
     ended_ = true;
     write_timer_.cancel();
-    std::weak_ptr<Link> weak = weak_from_this();
-    close_timer_.expires_after(limits_.close);
-    close_timer_.async_wait([weak](const error_code& e) {
-      if (e) return;
-      if (auto s = weak.lock()) s->close_socket();
-    });
+    bound_close();
     error_code ec;
     co_await ws.async_close(websocket::close_code::none, with(ec));
     close_timer_.cancel();
@@ -436,16 +621,18 @@ class Link : public std::enable_shared_from_this<Link> {
   Limits limits_;
   asio::steady_timer write_timer_;
   asio::steady_timer close_timer_;
+  asio::steady_timer abandon_timer_;
   std::vector<uint8_t> read_buf_;
   std::optional<ssl::context> tls_;
   std::variant<std::monostate, std::unique_ptr<PlainWs>, std::unique_ptr<TlsWs>> ws_;
-  Clock::time_point write_started_{};
-  bool writing_ = false;
+  WriteClock* clock_ = nullptr;
+  int running_ = 0;  // tasks under way
   bool watchdog_armed_ = false;
   bool open_ = false;  // Hello sent: the writer may run
   bool writer_running_ = false;
+  bool closing_ = false;   // close once the queue is drained, whether or not the client has gone
+  bool stopping_ = false;  // the library is going
   bool ended_ = false;
-  bool close_received_ = false;
   std::optional<std::string> failure_;
 };
 
@@ -457,28 +644,30 @@ Result<Unit, std::string> run(const std::string& url, Receiver<protocol::ClientM
   {
     asio::io_context io(1);
     auto link = std::make_shared<Link>(io, url, commands, events, limits);
-    // A stop abandons whatever is under way: the io_context's end releases it all.
-    if (!control.install([&io] { io.stop(); })) {
-      commands.close();
-      return Unit{};
-    }
     std::weak_ptr<Link> weak = link;
+    const auto stop = [&io, weak] {
+      asio::post(io, [weak] {
+        if (auto s = weak.lock()) s->stop();
+      });
+    };
+    // A stop that came before the link began still gives it the close limit.
+    const bool stopped_already = !control.install(stop);
     commands.on_ready([&io, weak] {
       asio::post(io, [weak] {
         if (auto s = weak.lock()) s->wake();
       });
     });
-    asio::co_spawn(io, link->main(), [link](std::exception_ptr e) {
-      if (e) link->fault(e);
-    });
+    link->start();
+    if (stopped_already) stop();
     try {
       io.run();
     } catch (...) {
-      link->fault(std::current_exception());
+      // A handler threw outside any task: nothing of the link can be trusted to go on.
+      if (!control.stop_requested()) result = Err{std::string("network failure")};
     }
     control.uninstall();
     commands.close();
-    if (!control.stop_requested()) result = link->result();
+    if (!control.stop_requested() && result) result = link->result();
     link.reset();
   }
   return result;

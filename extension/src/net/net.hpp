@@ -5,7 +5,8 @@
 // `ClientMsg::Hello`, reports `NetEvent::Connected`, then sends every queued client message at
 // once and turns each binary server message into a `NetEvent::Message`. However the connection
 // ends, the thread's last event is exactly one `NetEvent::Disconnected`. Dropping the `Net`
-// closes the connection (messages not yet sent are discarded) and ends the thread.
+// closes the connection and ends the thread: every message queued before still goes out, in
+// order, and then the close frame.
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -100,7 +101,8 @@ struct QueuePair {
 // A `Net` over a pair of plain queues with no thread and no socket behind it.
 QueuePair queue_pair();
 
-// Tells every live network thread to stop at once and joins it; gives up on a thread after the
+// Tells every live network thread to stop and joins it. Each sends what was queued and its close
+// frame within its close limit and is abandoned then; the wait gives up on a thread after the
 // time-out (one stuck in the system's name resolution) and returns how many were left running.
 std::size_t stop_all(std::chrono::milliseconds timeout);
 

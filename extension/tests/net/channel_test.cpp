@@ -25,28 +25,23 @@ TEST(Channel, TellsEmptyFromClosedAndHandsOutWhatWasLeft) {
   EXPECT_TRUE(end.closed);
 }
 
-TEST(Channel, TakeWhileOpenDiscardsWhatTheGoneSenderLeft) {
+TEST(Channel, TakeAllHandsOutWhatTheGoneSenderLeftThenTellsTheEnd) {
   auto [tx, rx] = channel<std::string>();
-  tx.send("a");
-  EXPECT_EQ(rx.take_while_open().value, std::optional<std::string>("a"));
-  tx.send("password");
-  tx.close();
-  auto t = rx.take_while_open();
-  EXPECT_FALSE(t.value);
-  EXPECT_TRUE(t.closed);
-
-  auto [tx2, rx2] = channel<std::string>();
   std::deque<std::string> batch{"kept"};
-  tx2.send("b");
-  tx2.send("c");
-  EXPECT_TRUE(rx2.take_all_while_open(batch));
+  tx.send("b");
+  tx.send("c");
+  EXPECT_FALSE(rx.take_all(batch));
   EXPECT_EQ(batch, (std::deque<std::string>{"kept", "b", "c"}));
-  EXPECT_TRUE(rx2.take_all_while_open(batch));
+  EXPECT_FALSE(rx.take_all(batch));
   EXPECT_EQ(batch.size(), 3u);
-  tx2.send("password");
-  tx2.close();
+  // The last word before the sender went is still handed out, with the news of the end.
+  tx.send("last");
+  tx.close();
   batch.clear();
-  EXPECT_FALSE(rx2.take_all_while_open(batch));
+  EXPECT_TRUE(rx.take_all(batch));
+  EXPECT_EQ(batch, (std::deque<std::string>{"last"}));
+  batch.clear();
+  EXPECT_TRUE(rx.take_all(batch));
   EXPECT_TRUE(batch.empty());
 }
 

@@ -9,6 +9,11 @@
 #include "loopback_server.hpp"
 #include "protocol/protocol.hpp"
 
+namespace tarvoln::protocol {
+inline void PrintTo(const ClientMsg& m, std::ostream* os) { *os << debug(m); }
+inline void PrintTo(const ServerMsg& m, std::ostream* os) { *os << debug(m); }
+}  // namespace tarvoln::protocol
+
 namespace tarvoln::net {
 namespace {
 
@@ -218,9 +223,12 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
     Conn c = open_conn(server);
     ASSERT_TRUE(c.read_frame());
     expect_connected(net);
-    for (size_t i = 0; i < k.fragments.size(); ++i)
-      ASSERT_TRUE(c.send_frame(i == 0 ? loopback::opcode::binary : loopback::opcode::continuation, k.fragments[i],
-                               i + 1 == k.fragments.size()));
+    for (size_t i = 0; i < k.fragments.size(); ++i) {
+      // A link that refuses the message may be gone before the rest of it is written.
+      const bool sent = c.send_frame(i == 0 ? loopback::opcode::binary : loopback::opcode::continuation,
+                                     k.fragments[i], i + 1 == k.fragments.size());
+      if (!k.reason) ASSERT_TRUE(sent);
+    }
     if (!k.reason) {
       auto e = next_event(net);
       ASSERT_TRUE(e);
@@ -298,20 +306,63 @@ TEST_P(Link, DroppingTheLinkSendsAnEmptyCloseAndEndsTheStream) {
   EXPECT_TRUE(c.wait_end());
 }
 
-TEST_P(Link, MessagesQueuedBeforeTheDropAreNeverSent) {
+// The next frames up to and with the close frame: what was sent, and whether a close came.
+struct Tail {
+  std::vector<ClientMsg> messages;
+  std::optional<loopback::Frame> close;
+};
+
+Tail read_to_close(Conn& c) {
+  Tail t;
+  while (auto f = c.read_frame()) {
+    if (f->opcode == loopback::opcode::close) {
+      t.close = std::move(f);
+      break;
+    }
+    if (f->opcode != loopback::opcode::binary) continue;
+    auto m = protocol::decode<ClientMsg>(f->payload);
+    if (!m) break;
+    t.messages.push_back(std::move(m).value());
+  }
+  return t;
+}
+
+TEST_P(Link, MessagesQueuedBeforeTheDropGoOutBeforeTheClose) {
+  // Dropped while the upgrade is still unanswered: Hello, then the queue, then the close.
+  {
+    Server server(options());
+    std::optional<Net> net = Net::spawn(server.url());
+    auto c = server.accept();
+    ASSERT_TRUE(c);
+    net->send(ClientMsg::ForgetToken{});
+    net->send(chat("last words"));
+    net.reset();
+    ASSERT_TRUE(c->accept_upgrade());
+    auto hello = c->read_frame();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->payload, (std::vector<uint8_t>{0x00, 0x35}));
+    auto tail = read_to_close(*c);
+    EXPECT_EQ(tail.messages, (std::vector<ClientMsg>{ClientMsg::ForgetToken{}, chat("last words")}));
+    ASSERT_TRUE(tail.close);
+    EXPECT_TRUE(tail.close->payload.empty());
+  }
+  // Dropped right after queueing on an open link, many times over: nothing may depend on timing.
   Server server(options());
-  std::optional<Net> net = Net::spawn(server.url());
-  auto c = server.accept();  // the thread now waits for the upgrade answer
-  ASSERT_TRUE(c);
-  net->send(ClientMsg::Login{"someone", "hunter2", false});
-  net.reset();
-  ASSERT_TRUE(c->accept_upgrade());
-  auto hello = c->read_frame();
-  ASSERT_TRUE(hello);
-  EXPECT_EQ(hello->payload, (std::vector<uint8_t>{0x00, 0x35}));
-  auto next = c->read_frame();
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->opcode, loopback::opcode::close);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<ClientMsg> queued;
+    for (int i = 0; i <= round % 4; ++i) queued.push_back(chat("move " + std::to_string(round) + "." + std::to_string(i)));
+    std::optional<Net> net = Net::spawn(server.url());
+    Conn c = open_conn(server);
+    ASSERT_TRUE(c.read_frame());
+    expect_connected(*net);
+    for (const auto& m : queued) net->send(m);
+    net.reset();
+    auto tail = read_to_close(c);
+    EXPECT_EQ(tail.messages, queued);
+    ASSERT_TRUE(tail.close);
+    EXPECT_TRUE(tail.close->payload.empty());
+  }
 }
 
 TEST_P(Link, ServerThatStopsReadingEndsTheLinkByWriteTimeOut) {
@@ -322,6 +373,93 @@ TEST_P(Link, ServerThatStopsReadingEndsTheLinkByWriteTimeOut) {
   expect_connected(net);
   for (int i = 0; i < 400; ++i) net.send(chat(std::string(60000, 'z')));
   EXPECT_EQ(run_out(net).reason, "send failed: timed out");
+}
+
+TEST_P(Link, PingFloodFromAServerThatNeverReadsEndsByWriteTimeOut) {
+  Server server(Options{.tls = GetParam(), .receive_buffer = 4096});
+  Net net = Net::spawn(server.url(), Limits{.write = 300ms});
+  Conn c = open_conn(server);
+  ASSERT_TRUE(c.read_frame());
+  expect_connected(net);
+  // Every ping wants a pong, which this server never takes.
+  std::vector<uint8_t> ping{0x89, 125};
+  ping.resize(2 + 125, 'p');
+  c.keep_sending(ping, uint64_t{1} << 30);
+  EXPECT_EQ(run_out(net).reason, "send failed: timed out");
+}
+
+TEST_P(Link, FrameHeadersThatTakeAMessagePastTheCapEndTheLinkAtOnce) {
+  struct Header {
+    uint8_t opcode;
+    uint64_t length;
+    bool fin;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Header> headers;  // each followed by its payload, up to 30,000 bytes of it
+    std::string reason;
+  };
+  using namespace loopback::opcode;
+  const std::string top_bit = "The WebSocket frame length had its top bit set";
+  const Case cases[] = {
+      {"OneOver", {{binary, 65537, true}}, "bad message from server: frame too large (65537 bytes)"},
+      {"TwoToThe62", {{binary, uint64_t{1} << 62, true}},
+       "bad message from server: frame too large (4611686018427387904 bytes)"},
+      {"TopBit", {{binary, uint64_t{1} << 63, true}}, top_bit},
+      {"AllOnes", {{binary, ~uint64_t{0}, true}}, top_bit},
+      {"TopBitOnAPing", {{ping, uint64_t{1} << 63, true}}, top_bit},
+      {"ContinuationsThatNeverEnd",
+       {{binary, 30000, false}, {continuation, 30000, false}, {continuation, 30000, false}},
+       "bad message from server: frame too large (90000 bytes)"},
+      // A ping between the fragments counts for nothing.
+      {"PingBetweenFragments",
+       {{binary, 30000, false}, {ping, 4, true}, {continuation, 35536, false}, {continuation, 1, true}},
+       "bad message from server: frame too large (65537 bytes)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Server server(options());
+    Net net = Net::spawn(server.url());
+    Conn c = open_conn(server);
+    ASSERT_TRUE(c.read_frame());
+    expect_connected(net);
+    for (const auto& h : k.headers) {
+      if (!c.send_header(h.opcode, h.length, h.fin)) break;
+      const std::vector<uint8_t> payload(std::min<uint64_t>(h.length, 30000), 0);
+      if (!c.write(std::span<const uint8_t>(payload))) break;
+    }
+    // More continuation frames for as long as the client takes them: it must have stopped
+    // reading long before these add up.
+    std::vector<uint8_t> more{0x00, 126, 0x40, 0x00};
+    more.resize(4 + 0x4000, 0);
+    constexpr uint64_t bound = uint64_t{256} << 20;
+    EXPECT_LT(c.keep_sending(more, bound), bound);
+    EXPECT_EQ(run_out(net).reason, k.reason);
+  }
+}
+
+TEST_P(Link, TheServersCloseIsReportedWithoutWaitingForTheTcpEnd) {
+  Server server(options());
+  // A close limit far longer than the wait for the event below.
+  Net net = Net::spawn(server.url(), Limits{.close = 60s});
+  Conn c = open_conn(server);
+  ASSERT_TRUE(c.read_frame());
+  expect_connected(net);
+  ASSERT_TRUE(c.send(notice("before")));
+  ASSERT_TRUE(c.send_close(1001, "going away"));
+  // The server keeps its end open and says nothing more.
+  auto e = next_event(net);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(std::holds_alternative<NetEvent::Message>(*e));
+  e = next_event(net, 5s);
+  ASSERT_TRUE(e) << "the close was not reported";
+  ASSERT_TRUE(std::holds_alternative<NetEvent::Disconnected>(*e));
+  EXPECT_EQ(std::get<NetEvent::Disconnected>(*e).reason, "going away");
+  EXPECT_TRUE(net.poll().closed);
+  // The close is still answered.
+  auto answer = c.read_frame();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->opcode, loopback::opcode::close);
 }
 
 TEST_P(Link, HandshakeRefusals) {
@@ -493,6 +631,38 @@ TEST(StopAll, JoinsThreadsThatAreConnectedOrStillConnecting) {
   connected.send(chat("after"));
   EXPECT_EQ(run_out(connected).reason, "disconnected");
   EXPECT_EQ(run_out(connecting).reason, "disconnected");
+  // The open link was closed properly, though nobody had dropped it.
+  auto tail = read_to_close(c);
+  EXPECT_TRUE(tail.messages.empty());
+  ASSERT_TRUE(tail.close);
+  EXPECT_TRUE(tail.close->payload.empty());
+}
+
+TEST_P(Link, StoppingSendsWhatWasQueuedAndTheCloseFrame) {
+  stop_all(5s);
+  Server server(options());
+  std::optional<Net> dropped = Net::spawn(server.url(), Limits{.close = 300ms});
+  Conn a = open_conn(server);
+  ASSERT_TRUE(a.read_frame());
+  expect_connected(*dropped);
+  Net kept = Net::spawn(server.url(), Limits{.close = 300ms});
+  Conn b = open_conn(server);
+  ASSERT_TRUE(b.read_frame());
+  expect_connected(kept);
+  const std::vector<ClientMsg> queued{chat("one"), ClientMsg::ForgetToken{}, chat("three")};
+  for (const auto& m : queued) {
+    dropped->send(m);
+    kept.send(m);
+  }
+  dropped.reset();
+  // Neither server answers the close: each link is given its close limit, then let go.
+  EXPECT_EQ(stop_all(5s), 0u);
+  for (Conn* c : {&a, &b}) {
+    auto tail = read_to_close(*c);
+    EXPECT_EQ(tail.messages, queued);
+    ASSERT_TRUE(tail.close);
+    EXPECT_TRUE(tail.close->payload.empty());
+  }
 }
 
 TEST(QueuePair, CarriesBothWaysAndTellsTheFarEndGone) {

@@ -14,6 +14,10 @@
 #include "loopback_server.hpp"
 #include "protocol/messages.hpp"
 
+namespace tarvoln::protocol {
+inline void PrintTo(const ClientMsg& m, std::ostream* os) { *os << debug(m); }
+}  // namespace tarvoln::protocol
+
 namespace tarvoln {
 namespace {
 
@@ -39,6 +43,9 @@ struct Game {
   Game() {
     EXPECT_TRUE(host.load(CONFIG)) << ::testing::PrintToString(host.errors());
     host.start();
+    make_node();
+  }
+  void make_node() {
     node = host.create("TarvolnClient");
     host.add_to_tree(node);
     for (const auto& s : host.class_info("TarvolnClient")->signals) {
@@ -183,6 +190,122 @@ TEST_P(Online, UnloadingWithALinkOpenStopsItsThread) {
   side.join();
   EXPECT_EQ(failure, "");
   EXPECT_TRUE(ended);
+}
+
+// One connection as the server saw it: the client's messages up to its close frame.
+struct Seen {
+  std::vector<ClientMsg> messages;
+  bool closed = false;          // a close frame came
+  bool close_had_code = false;  // it carried a code (an empty one reads as 1005 at the server)
+};
+
+Seen read_connection(loopback::Conn& conn) {
+  Seen seen;
+  while (auto f = conn.read_frame(10s)) {
+    if (f->opcode == loopback::opcode::close) {
+      seen.closed = true;
+      seen.close_had_code = !f->payload.empty();
+      // Answered, as a server does, so the client need not wait out its close limit.
+      conn.send_close_empty();
+      conn.end();
+      break;
+    }
+    if (f->opcode != loopback::opcode::binary) continue;
+    auto m = protocol::decode<ClientMsg>(f->payload);
+    if (!m) break;
+    seen.messages.push_back(std::move(m).value());
+  }
+  return seen;
+}
+
+// Accepts `n` connections one after another and reads each to its close frame.
+struct Acceptor {
+  Acceptor(loopback::Server& server, int n) : side([this, &server, n] {
+    for (int i = 0; i < n; ++i) {
+      auto conn = server.accept(10s);
+      if (!conn || !conn->accept_upgrade(10s)) {
+        std::lock_guard lock(mutex);
+        failure = "connection " + std::to_string(i) + " was not opened";
+        return;
+      }
+      Seen s = read_connection(*conn);
+      std::lock_guard lock(mutex);
+      seen.push_back(std::move(s));
+    }
+  }) {}
+  ~Acceptor() {
+    if (side.joinable()) side.join();
+  }
+  std::vector<Seen> join() {
+    side.join();
+    return seen;
+  }
+
+  std::mutex mutex;
+  std::vector<Seen> seen;
+  std::string failure;
+  std::thread side;
+};
+
+TEST_P(Online, CommandsJustBeforeTheNodeLetsGoReachTheServerBeforeItsClose) {
+  enum class LetGo { Disconnect, Reconnect, Free };
+  const ClientMsg hello = ClientMsg::Hello{protocol::PROTOCOL_VERSION};
+  const std::vector<ClientMsg> sent{hello, ClientMsg::Attack{}, ClientMsg::ForgetToken{"tok-9"}};
+  for (LetGo how : {LetGo::Disconnect, LetGo::Reconnect, LetGo::Free}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    constexpr int rounds = 10;
+    loopback::Server server(loopback::Options{.tls = GetParam()});
+    // A reconnect opens one more connection at the end, which the node's freeing closes.
+    Acceptor acceptor(server, how == LetGo::Reconnect ? rounds + 1 : rounds);
+    Game game;
+    for (int round = 0; round < rounds; ++round) {
+      if (how != LetGo::Reconnect || round == 0) game.call("connect_to_server", {String(server.url())});
+      game.heard.clear();
+      ASSERT_TRUE(game.frames_until("connected")) << acceptor.failure;
+      game.call("attack");
+      game.call("forget_token", {String("tok-9")});
+      if (how == LetGo::Disconnect) {
+        game.call("disconnect_from_server");
+      } else if (how == LetGo::Reconnect) {
+        game.call("connect_to_server", {String(server.url())});
+      } else {
+        ASSERT_TRUE(game.host.free(game.node));
+        game.make_node();
+      }
+    }
+    if (how == LetGo::Reconnect) game.host.free(game.node);
+    auto seen = acceptor.join();
+    ASSERT_EQ(acceptor.failure, "");
+    ASSERT_EQ(seen.size(), static_cast<size_t>(how == LetGo::Reconnect ? rounds + 1 : rounds));
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE(round);
+      EXPECT_EQ(seen[round].messages, sent);
+      EXPECT_TRUE(seen[round].closed);
+      EXPECT_FALSE(seen[round].close_had_code);
+    }
+    EXPECT_THAT(game.names(), ::testing::Not(::testing::Contains("disconnected")));
+  }
+}
+
+TEST_P(Online, UnloadingRightAfterQueueingSendsTheCommandsAndACloseFrame) {
+  loopback::Server server(loopback::Options{.tls = GetParam()});
+  Acceptor acceptor(server, 1);
+  {
+    Game game;
+    game.call("connect_to_server", {String(server.url())});
+    ASSERT_TRUE(game.frames_until("connected"));
+    game.call("attack");
+    game.call("forget_token", {String("tok-9")});
+    game.host.unload();
+    EXPECT_THAT(game.host.errors(), ::testing::IsEmpty());
+  }
+  auto seen = acceptor.join();
+  ASSERT_EQ(acceptor.failure, "");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].messages, (std::vector<ClientMsg>{ClientMsg::Hello{protocol::PROTOCOL_VERSION},
+                                                      ClientMsg::Attack{}, ClientMsg::ForgetToken{"tok-9"}}));
+  EXPECT_TRUE(seen[0].closed);
+  EXPECT_FALSE(seen[0].close_had_code);
 }
 
 TEST(OnlineRefused, AnAddressWhereNothingListensEndsWithOneDisconnected) {

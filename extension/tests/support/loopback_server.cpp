@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -277,11 +278,11 @@ bool Conn::write(std::string_view bytes) {
   return impl_->write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-bool Conn::send_frame(uint8_t op, std::span<const uint8_t> payload, bool fin) {
-  std::vector<uint8_t> f;
-  f.reserve(payload.size() + 10);
-  f.push_back(static_cast<uint8_t>((fin ? 0x80 : 0) | op));
-  const uint64_t n = payload.size();
+namespace {
+
+// A server frame's header: never masked, the length in its shortest form.
+std::vector<uint8_t> frame_head(uint8_t op, uint64_t n, bool fin) {
+  std::vector<uint8_t> f{static_cast<uint8_t>((fin ? 0x80 : 0) | op)};
   if (n < 126) {
     f.push_back(static_cast<uint8_t>(n));
   } else if (n <= 0xFFFF) {
@@ -292,8 +293,31 @@ bool Conn::send_frame(uint8_t op, std::span<const uint8_t> payload, bool fin) {
     f.push_back(127);
     for (int i = 7; i >= 0; --i) f.push_back(static_cast<uint8_t>(n >> (8 * i)));
   }
+  return f;
+}
+
+}  // namespace
+
+bool Conn::send_frame(uint8_t op, std::span<const uint8_t> payload, bool fin) {
+  std::vector<uint8_t> f = frame_head(op, payload.size(), fin);
   f.insert(f.end(), payload.begin(), payload.end());
   return write(std::span<const uint8_t>(f));
+}
+
+bool Conn::send_header(uint8_t op, uint64_t length, bool fin) {
+  return write(std::span<const uint8_t>(frame_head(op, length, fin)));
+}
+
+uint64_t Conn::keep_sending(std::span<const uint8_t> chunk, uint64_t max_bytes, std::chrono::milliseconds stall) {
+  if (impl_->fd < 0 || chunk.empty()) return 0;
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(stall).count();
+  timeval tv{static_cast<time_t>(us / 1'000'000), static_cast<suseconds_t>(us % 1'000'000)};
+  ::setsockopt(impl_->fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  uint64_t sent = 0;
+  while (sent < max_bytes && impl_->write(chunk.data(), chunk.size())) sent += chunk.size();
+  timeval none{0, 0};
+  ::setsockopt(impl_->fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+  return sent;
 }
 
 namespace {
@@ -405,6 +429,10 @@ struct Server::Impl {
 
 Server::Server(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
+  // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that has gone must fail the
+  // write, not kill the test.
+  static const bool no_sigpipe = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)no_sigpipe;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) fail("socket");
   impl_->listener = fd;

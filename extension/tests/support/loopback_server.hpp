@@ -64,6 +64,13 @@ class Conn {
   bool write(std::string_view bytes);
   bool send_frame(uint8_t opcode, std::span<const uint8_t> payload, bool fin = true);
   bool send_binary(std::span<const uint8_t> payload) { return send_frame(opcode::binary, payload); }
+  // A frame header alone, announcing any length in the 64-bit form when it is past 16 bits, so
+  // lengths the protocol forbids can be sent too.
+  bool send_header(uint8_t opcode, uint64_t length, bool fin = true);
+  // Writes `chunk` again and again until a write fails (the client has gone), a write makes no
+  // progress for `stall` (the client reads no more) or `max_bytes` are out; returns the bytes
+  // written.
+  uint64_t keep_sending(std::span<const uint8_t> chunk, uint64_t max_bytes, std::chrono::milliseconds stall = 2s);
   bool send(const protocol::ServerMsg& msg);
   bool send_text(std::string_view text);
   bool send_ping(std::string_view payload);
