@@ -227,7 +227,9 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
       // A link that refuses the message may be gone before the rest of it is written.
       const bool sent = c.send_frame(i == 0 ? loopback::opcode::binary : loopback::opcode::continuation,
                                      k.fragments[i], i + 1 == k.fragments.size());
-      if (!k.reason) ASSERT_TRUE(sent);
+      if (!k.reason) {
+        ASSERT_TRUE(sent);
+      }
     }
     if (!k.reason) {
       auto e = next_event(net);
