@@ -90,6 +90,30 @@ TEST(Unload, TheHostsUnloadUnmapsTheLibraryAndALaterLoadWorks) {
   use_the_class(host);
 }
 
+TEST(Unload, ValuesTheLibraryMadeOutliveIt) {
+  values::Variant kept;
+  {
+    Host host;
+    ASSERT_TRUE(host.load(CONFIG)) << ::testing::PrintToString(host.errors());
+    host::ObjectId node = host.create("TarvolnClient");
+    host::CallResult r = host.call(node, "room_layout", {values::Vector2i{0, 1}});
+    ASSERT_TRUE(r.ok()) << r.message;
+    kept = std::move(r.value);
+    host.unload();
+    ASSERT_THAT(mappings(), IsEmpty());
+  }
+  // Read, shared and let go with none of the library's code left to call.
+  const auto& layout = kept.get<values::Dictionary>();
+  ASSERT_FALSE(layout.entries().empty());
+  values::Dictionary copy = layout;
+  bool nested = false;
+  for (const auto& [key, value] : copy.entries()) {
+    if (value.type() == values::Type::Array || value.type() == values::Type::Dictionary) nested = true;
+  }
+  EXPECT_TRUE(nested);
+  kept = values::Variant();
+}
+
 // The defined symbols of the file's dynamic symbol table, by name.
 std::vector<std::string> defined_dynamic_symbols(const char* path) {
   std::ifstream in(path, std::ios::binary);
