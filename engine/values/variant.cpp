@@ -400,13 +400,29 @@ std::string String::utf8() const {
 
 // Array
 
+template <class T>
+Shared<T> Shared<T>::make() {
+  return Shared(new T);
+}
+template <class T>
+void Shared<T>::retain(T* p) noexcept {
+  if (p) p->refs.fetch_add(1, std::memory_order_relaxed);
+}
+template <class T>
+void Shared<T>::release(T* p) noexcept {
+  if (p && p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
+}
+
 struct Array::Data {
+  std::atomic<uint32_t> refs{1};
   std::vector<Variant> items;
   std::optional<Type> element_type;
 };
 
-Array::Array() : data_(std::make_shared<Data>()) {}
-Array::Array(std::initializer_list<Variant> items) : data_(std::make_shared<Data>()) {
+template class Shared<Array::Data>;
+
+Array::Array() : data_(Shared<Data>::make()) {}
+Array::Array(std::initializer_list<Variant> items) : data_(Shared<Data>::make()) {
   data_->items.assign(items.begin(), items.end());
 }
 Array Array::typed(Type element_type) {
@@ -425,6 +441,7 @@ std::optional<Type> Array::element_type() const { return data_->element_type; }
 // Dictionary
 
 struct Dictionary::Data {
+  std::atomic<uint32_t> refs{1};
   std::vector<Entry> entries;
   // Built only once the dictionary outgrows a short scan: most dictionaries hold a few dozen keys,
   // and a hashed index would cost a node, a key copy and a hash per entry.
@@ -461,8 +478,10 @@ struct Dictionary::Data {
   }
 };
 
-Dictionary::Dictionary() : data_(std::make_shared<Data>()) {}
-Dictionary::Dictionary(std::initializer_list<Entry> entries) : data_(std::make_shared<Data>()) {
+template class Shared<Dictionary::Data>;
+
+Dictionary::Dictionary() : data_(Shared<Data>::make()) {}
+Dictionary::Dictionary(std::initializer_list<Entry> entries) : data_(Shared<Data>::make()) {
   for (const auto& [k, v] : entries) set(k, v);
 }
 Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> value_type) {

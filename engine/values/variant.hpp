@@ -120,6 +120,32 @@ struct Object {
 
 class Variant;
 
+// A counted handle on the contents of a shared value. The count lives in the contents and the
+// last handle frees them with the code of whichever side lets go: nothing in a value points back
+// into the module that made it, which may have been unloaded since.
+template <class T>
+class Shared {
+ public:
+  static Shared make();
+  Shared(const Shared& o) noexcept : p_(o.p_) { retain(p_); }
+  Shared(Shared&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Shared& operator=(Shared o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~Shared() { release(p_); }
+
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  friend bool operator==(const Shared& a, const Shared& b) { return a.p_ == b.p_; }
+
+ private:
+  explicit Shared(T* p) : p_(p) {}
+  static void retain(T* p) noexcept;
+  static void release(T* p) noexcept;
+  T* p_;
+};
+
 // Ordered list of values, shared by reference. May carry an element type.
 class Array {
  public:
@@ -142,7 +168,7 @@ class Array {
 
  private:
   struct Data;
-  std::shared_ptr<Data> data_;
+  Shared<Data> data_;
 };
 
 // Key-value map in insertion order, shared by reference. Setting an existing key keeps its
@@ -174,7 +200,7 @@ class Dictionary {
 
  private:
   struct Data;
-  std::shared_ptr<Data> data_;
+  Shared<Data> data_;
 };
 
 class PackedStringArray {

@@ -21,11 +21,16 @@ struct Entry {
   std::shared_ptr<detail::Control> control;
 };
 
-// Every network thread not yet joined. Never destroyed: a joinable thread left in it at exit must
-// not terminate the process.
+// Every network thread not yet joined. One still in it when the process exits is detached, so
+// that it cannot terminate the process.
 struct Registry {
   std::mutex mutex;
   std::list<Entry> threads;
+
+  ~Registry() {
+    for (auto& e : threads)
+      if (e.thread.joinable()) e.thread.detach();
+  }
 
   // Joins the threads that have finished; they are past their last access to anything shared.
   void reap_locked() {
@@ -41,8 +46,9 @@ struct Registry {
 };
 
 Registry& registry() {
-  static auto* r = new Registry;
-  return *r;
+  // Destroyed with the library: one never freed would be lost at every unload.
+  static Registry r;
+  return r;
 }
 
 void thread_main(std::string url, Receiver<protocol::ClientMsg> commands, Sender<NetEvent> events,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -44,11 +46,24 @@ class Key::Made {
   size_t count_ = 0;
 };
 
+namespace {
+
+// Every thread's table, freed with the library. A thread-local with a destructor would pin the
+// library in memory while its thread lives; a table never freed would be lost at every unload.
+struct Tables {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Key::Made>> all;
+};
+
+}  // namespace
+
 Key::Made& Key::made() {
-  // Kept for the thread's life and never destroyed: a thread-local with a destructor would pin
-  // the library in memory when the engine unloads it.
   thread_local Made* made = nullptr;
-  if (!made) made = new Made;
+  if (!made) {
+    static Tables tables;
+    std::lock_guard lock(tables.mutex);
+    made = tables.all.emplace_back(std::make_unique<Made>()).get();
+  }
   return *made;
 }
 
