@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -324,6 +325,8 @@ std::string_view type_name(Type type) {
 struct String::Rep {
   std::atomic<uint32_t> refs{1};
   size_t size = 0;
+  // The StringTable that holds this text, while it lives; nobody else makes a String of it there.
+  std::atomic<const StringTable*> table{nullptr};
   char32_t* data() {
     static_assert(sizeof(Rep) % alignof(char32_t) == 0);
     return reinterpret_cast<char32_t*>(this + 1);
@@ -386,6 +389,14 @@ std::u32string_view String::code_points() const {
   return rep_ ? std::u32string_view(rep_->data(), rep_->size) : std::u32string_view();
 }
 
+bool operator==(const String& a, const String& b) {
+  if (a.rep_ == b.rep_) return true;
+  if (!a.rep_ || !b.rep_ || a.rep_->size != b.rep_->size) return false;
+  const StringTable* table = a.rep_->table.load(std::memory_order_relaxed);
+  if (table && table == b.rep_->table.load(std::memory_order_relaxed)) return false;
+  return a.code_points() == b.code_points();
+}
+
 String String::from_utf8(const char* data, size_t length) {
   return data ? String(std::string_view(data, length)) : String();
 }
@@ -396,6 +407,25 @@ std::string String::utf8() const {
   out.reserve(text.size());
   for (char32_t cp : text) encode_utf8(cp, out);
   return out;
+}
+
+// StringTable
+
+size_t StringTable::TextHash::operator()(std::u32string_view text) const {
+  return std::hash<std::u32string_view>{}(text);
+}
+
+String StringTable::intern(std::string_view utf8) {
+  String made(utf8);
+  if (made.empty()) return made;
+  auto [at, added] = by_text_.try_emplace(made.code_points(), made);
+  if (added) at->second.rep_->table.store(this, std::memory_order_relaxed);
+  return at->second;
+}
+
+StringTable::~StringTable() {
+  // A later table at this address must not take these for its own.
+  for (auto& [text, string] : by_text_) string.rep_->table.store(nullptr, std::memory_order_relaxed);
 }
 
 // Array
@@ -453,6 +483,17 @@ struct Dictionary::Data {
     return entries.size();
   }
 
+  void append(Variant key, Variant value) {
+    const bool was_indexed = indexed();
+    if (entries.capacity() == 0) entries.reserve(8);
+    entries.emplace_back(std::move(key), std::move(value));
+    if (was_indexed) {
+      index.emplace(entries.back().first, entries.size() - 1);
+    } else if (indexed()) {
+      reindex();
+    }
+  }
+
   void reindex() {
     index.clear();
     if (!indexed()) return;
@@ -463,6 +504,7 @@ struct Dictionary::Data {
 
 Dictionary::Dictionary() : data_(std::make_shared<Data>()) {}
 Dictionary::Dictionary(std::initializer_list<Entry> entries) : data_(std::make_shared<Data>()) {
+  data_->entries.reserve(entries.size());
   for (const auto& [k, v] : entries) set(k, v);
 }
 Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> value_type) {
@@ -472,6 +514,7 @@ Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> v
   return d;
 }
 size_t Dictionary::size() const { return data_->entries.size(); }
+void Dictionary::reserve(size_t n) { data_->entries.reserve(n); }
 
 void Dictionary::set(Variant key, Variant value) {
   Data& d = *data_;
@@ -480,14 +523,13 @@ void Dictionary::set(Variant key, Variant value) {
     d.entries[at].second = std::move(value);
     return;
   }
-  const bool was_indexed = d.indexed();
-  if (d.entries.capacity() == 0) d.entries.reserve(8);
-  d.entries.emplace_back(std::move(key), std::move(value));
-  if (was_indexed) {
-    d.index.emplace(d.entries.back().first, at);
-  } else if (d.indexed()) {
-    d.reindex();
-  }
+  d.append(std::move(key), std::move(value));
+}
+
+void Dictionary::append_distinct(Variant key, Variant value) {
+  Data& d = *data_;
+  assert(d.find(key) == d.entries.size() && "append_distinct: the key is there already");
+  d.append(std::move(key), std::move(value));
 }
 
 const Variant* Dictionary::get(const Variant& key) const {

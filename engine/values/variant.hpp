@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -63,14 +64,40 @@ class String {
   size_t length() const { return code_points().size(); }
   bool empty() const { return rep_ == nullptr; }
 
-  friend bool operator==(const String& a, const String& b) {
-    return a.rep_ == b.rep_ || a.code_points() == b.code_points();
-  }
+  // Whether both share the same code points: the same String, or copies of one.
+  bool same(const String& other) const { return rep_ == other.rep_; }
+
+  // Two Strings of one StringTable compare without reading their text.
+  friend bool operator==(const String& a, const String& b);
   friend auto operator<=>(const String& a, const String& b) { return a.code_points() <=> b.code_points(); }
 
  private:
+  friend class StringTable;
   struct Rep;
   Rep* rep_ = nullptr;
+};
+
+// One shared String per text, for texts that are used over and over (dictionary keys, signal
+// names): handing out the table's String costs a reference instead of a decode and an
+// allocation, and two Strings of the same table are equal exactly when they are the same String.
+// Used by one thread at a time; its Strings may go anywhere. Once the table is gone, the Strings
+// it made compare by text like any other.
+class StringTable {
+ public:
+  StringTable() = default;
+  StringTable(const StringTable&) = delete;
+  StringTable& operator=(const StringTable&) = delete;
+  ~StringTable();
+
+  String intern(std::string_view utf8);
+  size_t size() const { return by_text_.size(); }
+
+ private:
+  struct TextHash {
+    size_t operator()(std::u32string_view text) const;
+  };
+  // Keyed by a view of the held String's own code points.
+  std::unordered_map<std::u32string_view, String, TextHash> by_text_;
 };
 
 // A name: compared by its text.
@@ -158,7 +185,12 @@ class Dictionary {
 
   size_t size() const;
   bool empty() const { return size() == 0; }
+  // Room for n entries in all, so that a builder that knows its size allocates once.
+  void reserve(size_t n);
   void set(Variant key, Variant value);
+  // A new key last, for a caller that knows the key is not there yet: set without the search.
+  // Debug builds check that it is not.
+  void append_distinct(Variant key, Variant value);
   // Nullptr when the key is absent.
   const Variant* get(const Variant& key) const;
   bool has(const Variant& key) const { return get(key) != nullptr; }

@@ -7,41 +7,45 @@
 
 namespace tarvoln::views {
 
-// Open addressing on the literal's address; a few hundred literals at most ever arrive.
+// Open addressing on the literal's address and size (a literal with a NUL inside may share its
+// address with a shorter one); a few hundred literals at most ever arrive. Literals of one text
+// at different addresses get the same String from the table.
 class Key::Made {
  public:
-  const String* find_or_make(std::string_view literal) {
+  const String& find_or_make(std::string_view literal) {
     if (2 * (count_ + 1) > slots_.size()) grow();
-    Slot* slot = probe(slots_, literal.data());
+    Slot* slot = probe(slots_, literal.data(), literal.size());
     if (!slot->at) {
-      *slot = {literal.data(), String(literal)};
+      *slot = {literal.data(), literal.size(), table_.intern(literal)};
       ++count_;
     }
-    return &slot->text;
+    return slot->text;
   }
 
  private:
   struct Slot {
     const char* at = nullptr;
+    size_t size = 0;
     String text;
   };
 
-  static Slot* probe(std::vector<Slot>& slots, const char* at) {
+  static Slot* probe(std::vector<Slot>& slots, const char* at, size_t size) {
     const size_t mask = slots.size() - 1;
-    size_t i = (reinterpret_cast<uintptr_t>(at) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
-    while (slots[i].at && slots[i].at != at) i = (i + 1) & mask;
+    size_t i = ((reinterpret_cast<uintptr_t>(at) + size) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+    while (slots[i].at && (slots[i].at != at || slots[i].size != size)) i = (i + 1) & mask;
     return &slots[i];
   }
 
   void grow() {
     std::vector<Slot> bigger(slots_.empty() ? 512 : slots_.size() * 2);
     for (Slot& s : slots_)
-      if (s.at) *probe(bigger, s.at) = std::move(s);
+      if (s.at) *probe(bigger, s.at, s.size) = std::move(s);
     slots_ = std::move(bigger);
   }
 
   std::vector<Slot> slots_;
   size_t count_ = 0;
+  values::StringTable table_;
 };
 
 Key::Made& Key::made() {
@@ -52,28 +56,57 @@ Key::Made& Key::made() {
   return *made;
 }
 
-String Key::string(Made& made) const {
-  if (!literal_) return String(text_);
-  const String* text = made.find_or_make(text_);
-  // A literal may end another one with a NUL inside at the same address: trust the size too.
-  return text->length() == text_.size() ? *text : String(text_);
-}
+String Key::string(Made& made) const { return literal_ ? made.find_or_make(text_) : String(text_); }
 
 String Key::string() const { return string(made()); }
 
 String interned(std::string_view static_text) {
   if (static_text.empty()) return String();
-  const String* text = Key::made().find_or_make(static_text);
-  return text->length() == static_text.size() ? *text : String(static_text);
+  return Key::made().find_or_make(static_text);
 }
 
-Dictionary dict(std::vector<Pair>&& pairs) {
+namespace detail {
+
+Dictionary dict(Pair* pairs, size_t count) {
   Dictionary d;
+  d.reserve(count);
   Key::Made& made = Key::made();
-  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
-  pairs.clear();
+  // While every key so far is its text's one String, a repeat is the same String again, and a
+  // filter on length and end letters leaves few keys to look back on.
+  bool all_shared = true;
+  uint64_t seen = 0;
+  for (size_t i = 0; i < count; ++i) {
+    auto& [key, value] = pairs[i];
+    String k = key.string(made);
+    all_shared = all_shared && key.shared();
+    if (!all_shared) {
+      d.set(std::move(k), std::move(value));
+      continue;
+    }
+    const std::string_view text = key.text();
+    const uint64_t bit = text.empty() ? 1 : uint64_t{1} << ((text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 +
+                                                          static_cast<unsigned char>(text.back())) & 63);
+    bool repeated = false;
+    if (seen & bit) {
+      for (const auto& entry : d.entries()) repeated = repeated || entry.first.get<String>().same(k);
+    }
+    seen |= bit;
+    if (repeated) {
+      d.set(std::move(k), std::move(value));
+    } else {
+      d.append_distinct(std::move(k), std::move(value));
+    }
+  }
   return d;
 }
+
+void extend(Dictionary& d, Pair* pairs, size_t count) {
+  d.reserve(d.size() + count);
+  Key::Made& made = Key::made();
+  for (size_t i = 0; i < count; ++i) d.set(pairs[i].first.string(made), std::move(pairs[i].second));
+}
+
+}  // namespace detail
 
 RoomId room_id(int32_t x, int32_t y) {
   return {static_cast<uint16_t>(std::clamp<int32_t>(x, 0, 65535)),

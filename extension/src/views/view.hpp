@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,12 @@ class Key {
   String string() const;
   std::string_view text() const { return text_; }
 
-  // The engine Strings of the literals seen so far on this thread, by address.
+  // The engine Strings of the literals seen so far on this thread, one per text.
   class Made;
   static Made& made();
   String string(Made& made) const;
+  // Whether string(made) is the thread's one String of this text.
+  bool shared() const { return literal_; }
 
  private:
   std::string_view text_;
@@ -50,14 +53,23 @@ String interned(std::string_view static_text);
 // One key and its value; the key order of a builder's list is the order scripts iterate in.
 using Pair = std::pair<Key, Variant>;
 
+namespace detail {
+Dictionary dict(Pair* pairs, size_t count);
+void extend(Dictionary& d, Pair* pairs, size_t count);
+}  // namespace detail
+
 // A dictionary with one entry per pair, in list order. The values are moved out of the list.
 // A repeated key would take the later value in the earlier place (no builder repeats one).
-Dictionary dict(std::vector<Pair>&& pairs);
 template <size_t N>
 Dictionary dict(Pair (&&pairs)[N]) {
-  Dictionary d;
-  Key::Made& made = Key::made();
-  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
+  return detail::dict(pairs, N);
+}
+// A template too, so that a braced list never takes this one (with a vector built first).
+template <class List>
+  requires(std::is_same_v<List, std::vector<Pair>>)
+Dictionary dict(List&& pairs) {
+  Dictionary d = detail::dict(pairs.data(), pairs.size());
+  pairs.clear();
   return d;
 }
 
@@ -66,8 +78,7 @@ Dictionary dict(Pair (&&pairs)[N]) {
 inline void set(Dictionary& d, const Key& key, Variant value) { d.set(key.string(), std::move(value)); }
 template <size_t N>
 void extend(Dictionary& d, Pair (&&pairs)[N]) {
-  Key::Made& made = Key::made();
-  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
+  detail::extend(d, pairs, N);
 }
 
 // A script's Vector2i as a room: the zone clamped to 0..65535, the index to 0..255. Never fails.
