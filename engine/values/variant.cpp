@@ -458,7 +458,9 @@ struct Dictionary::Data {
   std::vector<Entry> entries;
   // Built only once the dictionary outgrows a short scan: most dictionaries hold a few dozen keys,
   // and a hashed index would cost a node, a key copy and a hash per entry.
-  std::unordered_map<Variant, size_t, VariantHash, KeyEqual> index;
+  // Allocated only then, so that a small dictionary neither builds nor frees one.
+  using Index = std::unordered_map<Variant, size_t, VariantHash, KeyEqual>;
+  std::unique_ptr<Index> index;
   std::optional<Type> key_type;
   std::optional<Type> value_type;
 
@@ -468,8 +470,8 @@ struct Dictionary::Data {
   // Position of the key in entries, or entries.size().
   size_t find(const Variant& key) const {
     if (indexed()) {
-      auto it = index.find(key);
-      return it == index.end() ? entries.size() : it->second;
+      auto it = index->find(key);
+      return it == index->end() ? entries.size() : it->second;
     }
     if (const String* text = key.get_if<String>()) {
       for (size_t i = 0; i < entries.size(); ++i) {
@@ -483,22 +485,27 @@ struct Dictionary::Data {
     return entries.size();
   }
 
-  void append(Variant key, Variant value) {
+  template <class K>
+  void append(K&& key, Variant&& value) {
     const bool was_indexed = indexed();
     if (entries.capacity() == 0) entries.reserve(8);
-    entries.emplace_back(std::move(key), std::move(value));
+    entries.emplace_back(std::forward<K>(key), std::move(value));
     if (was_indexed) {
-      index.emplace(entries.back().first, entries.size() - 1);
+      index->emplace(entries.back().first, entries.size() - 1);
     } else if (indexed()) {
       reindex();
     }
   }
 
   void reindex() {
-    index.clear();
-    if (!indexed()) return;
-    index.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+    if (!indexed()) {
+      index.reset();
+      return;
+    }
+    if (!index) index = std::make_unique<Index>();
+    index->clear();
+    index->reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) index->emplace(entries[i].first, i);
   }
 };
 
@@ -532,6 +539,12 @@ void Dictionary::append_distinct(Variant key, Variant value) {
   d.append(std::move(key), std::move(value));
 }
 
+void Dictionary::append_distinct(String&& key, Variant&& value) {
+  Data& d = *data_;
+  assert(d.find(Variant(key)) == d.entries.size() && "append_distinct: the key is there already");
+  d.append(std::move(key), std::move(value));
+}
+
 const Variant* Dictionary::get(const Variant& key) const {
   const size_t at = data_->find(key);
   return at < data_->entries.size() ? &data_->entries[at].second : nullptr;
@@ -548,7 +561,7 @@ bool Dictionary::erase(const Variant& key) {
 
 void Dictionary::clear() {
   data_->entries.clear();
-  data_->index.clear();
+  data_->index.reset();
 }
 const std::vector<Dictionary::Entry>& Dictionary::entries() const { return data_->entries; }
 Array Dictionary::keys() const {

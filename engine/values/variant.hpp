@@ -191,6 +191,8 @@ class Dictionary {
   // A new key last, for a caller that knows the key is not there yet: set without the search.
   // Debug builds check that it is not.
   void append_distinct(Variant key, Variant value);
+  // The same for a builder's text key, with the value moved from where it was made.
+  void append_distinct(String&& key, Variant&& value);
   // Nullptr when the key is absent.
   const Variant* get(const Variant& key) const;
   bool has(const Variant& key) const { return get(key) != nullptr; }
