@@ -423,6 +423,30 @@ String StringTable::intern(std::string_view utf8) {
   return at->second;
 }
 
+StringTable::Slot* StringTable::probe(std::vector<Slot>& slots, const char* at, size_t size) {
+  const size_t mask = slots.size() - 1;
+  size_t i = ((reinterpret_cast<uintptr_t>(at) + size) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+  while (slots[i].at && (slots[i].at != at || slots[i].size != size)) i = (i + 1) & mask;
+  return &slots[i];
+}
+
+const String& StringTable::literal(std::string_view static_text) {
+  static const String none;
+  if (static_text.empty()) return none;
+  if (2 * (literals_ + 1) > by_address_.size()) {
+    std::vector<Slot> bigger(by_address_.empty() ? 512 : by_address_.size() * 2);
+    for (Slot& s : by_address_)
+      if (s.at) *probe(bigger, s.at, s.size) = std::move(s);
+    by_address_ = std::move(bigger);
+  }
+  Slot* slot = probe(by_address_, static_text.data(), static_text.size());
+  if (!slot->at) {
+    *slot = {static_text.data(), static_text.size(), intern(static_text)};
+    ++literals_;
+  }
+  return slot->text;
+}
+
 StringTable::~StringTable() {
   // A later table at this address must not take these for its own.
   for (auto& [text, string] : by_text_) string.rep_->table.store(nullptr, std::memory_order_relaxed);

@@ -90,14 +90,28 @@ class StringTable {
   ~StringTable();
 
   String intern(std::string_view utf8);
+  // The same for a text in static storage, found again by its address and size without reading
+  // it. Never for a text that may change or go away.
+  const String& literal(std::string_view static_text);
   size_t size() const { return by_text_.size(); }
 
  private:
   struct TextHash {
     size_t operator()(std::u32string_view text) const;
   };
+  struct Slot {
+    const char* at = nullptr;
+    size_t size = 0;
+    String text;
+  };
+  static Slot* probe(std::vector<Slot>& slots, const char* at, size_t size);
+
   // Keyed by a view of the held String's own code points.
   std::unordered_map<std::u32string_view, String, TextHash> by_text_;
+  // Open addressing on the address and the size (a literal with a NUL inside may share its
+  // address with a shorter one); a few hundred literals at most ever arrive.
+  std::vector<Slot> by_address_;
+  size_t literals_ = 0;
 };
 
 // A name: compared by its text.

@@ -7,62 +7,21 @@
 
 namespace tarvoln::views {
 
-// Open addressing on the literal's address and size (a literal with a NUL inside may share its
-// address with a shorter one); a few hundred literals at most ever arrive. Literals of one text
-// at different addresses get the same String from the table.
-class Key::Made {
- public:
-  const String& find_or_make(std::string_view literal) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
-    Slot* slot = probe(slots_, literal.data(), literal.size());
-    if (!slot->at) {
-      *slot = {literal.data(), literal.size(), table_.intern(literal)};
-      ++count_;
-    }
-    return slot->text;
-  }
-
- private:
-  struct Slot {
-    const char* at = nullptr;
-    size_t size = 0;
-    String text;
-  };
-
-  static Slot* probe(std::vector<Slot>& slots, const char* at, size_t size) {
-    const size_t mask = slots.size() - 1;
-    size_t i = ((reinterpret_cast<uintptr_t>(at) + size) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
-    while (slots[i].at && (slots[i].at != at || slots[i].size != size)) i = (i + 1) & mask;
-    return &slots[i];
-  }
-
-  void grow() {
-    std::vector<Slot> bigger(slots_.empty() ? 512 : slots_.size() * 2);
-    for (Slot& s : slots_)
-      if (s.at) *probe(bigger, s.at, s.size) = std::move(s);
-    slots_ = std::move(bigger);
-  }
-
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
-  values::StringTable table_;
-};
-
 Key::Made& Key::made() {
   // Kept for the thread's life and never destroyed: a thread-local with a destructor would pin
   // the library in memory when the engine unloads it.
   thread_local Made* made = nullptr;
-  if (!made) made = new Made;
+  if (!made) made = new Made();
   return *made;
 }
 
-String Key::string(Made& made) const { return literal_ ? made.find_or_make(text_) : String(text_); }
+String Key::string(Made& made) const { return literal_ ? made.literal(text_) : String(text_); }
 
 String Key::string() const { return string(made()); }
 
 String interned(std::string_view static_text) {
   if (static_text.empty()) return String();
-  return Key::made().find_or_make(static_text);
+  return Key::made().literal(static_text);
 }
 
 namespace detail {

@@ -35,7 +35,7 @@ class Key {
   std::string_view text() const { return text_; }
 
   // The engine Strings of the literals seen so far on this thread, one per text.
-  class Made;
+  using Made = values::StringTable;
   static Made& made();
   String string(Made& made) const;
   // Whether string(made) is the thread's one String of this text.
