@@ -115,6 +115,20 @@ class Receiver {
     return {std::nullopt, !s_->sender_alive};
   }
 
+  // Everything waiting, appended to `out`, as that many takes would hand it out; true when the
+  // sender has gone, so that nothing will come after what was taken.
+  bool take_all(std::deque<T>& out) {
+    if (!s_) return true;
+    std::lock_guard lock(s_->mutex);
+    if (out.empty()) {
+      out.swap(s_->queue);
+    } else {
+      for (auto& v : s_->queue) out.push_back(std::move(v));
+      s_->queue.clear();
+    }
+    return !s_->sender_alive;
+  }
+
   // Like take, but once the sender has gone whatever it left is discarded: for a queue whose
   // values must not outlive the sender's interest in them.
   Take<T> take_while_open() {

@@ -8,6 +8,7 @@
 // closes the connection (messages not yet sent are discarded) and ends the thread.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <variant>
 
@@ -60,6 +61,9 @@ class Net {
   // The next event without waiting: an event, empty for now, or closed (the thread is gone and
   // every event it sent was taken).
   Take<NetEvent> poll();
+  // Every event waiting, appended to `out` in order, without waiting; true when the thread is
+  // gone and nothing will come after them.
+  bool poll_all(std::deque<NetEvent>& out) { return events_.take_all(out); }
 
   Net(Net&& o) noexcept = default;
   Net& operator=(Net&& o) noexcept {
