@@ -430,9 +430,8 @@ StringTable::Slot* StringTable::probe(std::vector<Slot>& slots, const char* at, 
   return &slots[i];
 }
 
-const String& StringTable::literal(std::string_view static_text) {
-  static const String none;
-  if (static_text.empty()) return none;
+String StringTable::literal(std::string_view static_text) {
+  if (static_text.empty()) return String();
   if (2 * (literals_ + 1) > by_address_.size()) {
     std::vector<Slot> bigger(by_address_.empty() ? 512 : by_address_.size() * 2);
     for (Slot& s : by_address_)

@@ -92,7 +92,7 @@ class StringTable {
   String intern(std::string_view utf8);
   // The same for a text in static storage, found again by its address and size without reading
   // it. Never for a text that may change or go away.
-  const String& literal(std::string_view static_text);
+  String literal(std::string_view static_text);
   size_t size() const { return by_text_.size(); }
 
  private:
