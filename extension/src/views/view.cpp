@@ -11,7 +11,7 @@ Key::Made& Key::made() {
   // Kept for the thread's life and never destroyed: a thread-local with a destructor would pin
   // the library in memory when the engine unloads it.
   thread_local Made* made = nullptr;
-  if (!made) made = new Made();
+  if (!made) made = new Made;
   return *made;
 }
 
@@ -43,8 +43,10 @@ Dictionary dict(Pair* pairs, size_t count) {
       continue;
     }
     const std::string_view text = key.text();
-    const uint64_t bit = text.empty() ? 1 : uint64_t{1} << ((text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 +
-                                                          static_cast<unsigned char>(text.back())) & 63);
+    const size_t mix = text.empty() ? 0
+                                    : text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 +
+                                          static_cast<unsigned char>(text.back());
+    const uint64_t bit = uint64_t{1} << (mix & 63);
     bool repeated = false;
     if (seen & bit) {
       for (const auto& entry : d.entries()) repeated = repeated || entry.first.get<String>().same(k);
@@ -57,12 +59,6 @@ Dictionary dict(Pair* pairs, size_t count) {
     }
   }
   return d;
-}
-
-void extend(Dictionary& d, Pair* pairs, size_t count) {
-  d.reserve(d.size() + count);
-  Key::Made& made = Key::made();
-  for (size_t i = 0; i < count; ++i) d.set(pairs[i].first.string(made), std::move(pairs[i].second));
 }
 
 }  // namespace detail

@@ -55,7 +55,6 @@ using Pair = std::pair<Key, Variant>;
 
 namespace detail {
 Dictionary dict(Pair* pairs, size_t count);
-void extend(Dictionary& d, Pair* pairs, size_t count);
 }  // namespace detail
 
 // A dictionary with one entry per pair, in list order. The values are moved out of the list.
@@ -78,7 +77,8 @@ Dictionary dict(List&& pairs) {
 inline void set(Dictionary& d, const Key& key, Variant value) { d.set(key.string(), std::move(value)); }
 template <size_t N>
 void extend(Dictionary& d, Pair (&&pairs)[N]) {
-  detail::extend(d, pairs, N);
+  Key::Made& made = Key::made();
+  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
 }
 
 // A script's Vector2i as a room: the zone clamped to 0..65535, the index to 0..255. Never fails.
