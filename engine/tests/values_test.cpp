@@ -198,6 +198,25 @@ TEST(Containers, ArrayAndDictionaryAreSharedReferences) {
   EXPECT_FALSE(Array{1}.same(Array{1}));
 }
 
+TEST(Containers, RoomMadeAheadChangesNothingSeen) {
+  Array a{1};
+  Array alias = a;
+  a.reserve(100);
+  for (int64_t i = 2; i <= 40; ++i) a.push_back(i);
+  EXPECT_EQ(alias.size(), 40u);
+  EXPECT_EQ(alias[39], Variant(40));
+  a.reserve(1);
+  EXPECT_EQ(a.size(), 40u);
+
+  Dictionary d{{"a", 1}};
+  Dictionary held = d;
+  d.reserve(64);
+  d.set("b", 2);
+  EXPECT_EQ(held.keys(), (Array{"a", "b"}));
+  d.reserve(0);
+  EXPECT_EQ(*held.get("a"), Variant(1));
+}
+
 TEST(Containers, StringsAndPackedArraysAreValues) {
   PackedStringArray names{"a"};
   Variant held = names;

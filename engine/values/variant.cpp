@@ -471,6 +471,7 @@ size_t Array::size() const { return data_->items.size(); }
 const Variant& Array::operator[](size_t i) const { return data_->items.at(i); }
 Variant& Array::operator[](size_t i) { return data_->items.at(i); }
 const std::vector<Variant>& Array::items() const { return data_->items; }
+void Array::reserve(size_t n) { data_->items.reserve(n); }
 void Array::push_back(Variant value) { data_->items.push_back(std::move(value)); }
 void Array::clear() { data_->items.clear(); }
 std::optional<Type> Array::element_type() const { return data_->element_type; }

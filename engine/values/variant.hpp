@@ -173,6 +173,8 @@ class Array {
   const Variant& operator[](size_t i) const;
   Variant& operator[](size_t i);
   const std::vector<Variant>& items() const;
+  // Room for n elements in all, for a builder that knows how many it adds.
+  void reserve(size_t n);
   void push_back(Variant value);
   void clear();
 

@@ -3,6 +3,7 @@
 // level ranges as text, the widening of record numbers, and the values that stand for "absent".
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,7 @@ int64_t id(Id<Tag, T> v) {
 template <class Range, class F>
 Array array_of(const Range& items, F&& one) {
   Array a;
+  if constexpr (requires { std::size(items); }) a.reserve(std::size(items));
   for (const auto& item : items) a.push_back(one(item));
   return a;
 }
