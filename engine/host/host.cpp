@@ -346,9 +346,9 @@ Variant Host::Impl::emit(HostObject& obj, std::span<const Variant* const> args, 
       try {
         c->handler(host, payload);
       } catch (const std::exception& e) {
-        error("handler '" + c->name + "' of signal '" + sig.name + "' failed: " + e.what());
+        error("handler '" + c->name + "' of signal '" + c->signal_name + "' failed: " + e.what());
       } catch (...) {
-        error("handler '" + c->name + "' of signal '" + sig.name + "' failed");
+        error("handler '" + c->name + "' of signal '" + c->signal_name + "' failed");
       }
     }
   }
