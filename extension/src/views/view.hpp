@@ -78,6 +78,8 @@ Dictionary dict(List&& pairs) {
 inline void set(Dictionary& d, const Key& key, Variant value) { d.set(key.string(), std::move(value)); }
 template <size_t N>
 void extend(Dictionary& d, Pair (&&pairs)[N]) {
+  // Room for the further keys at once: a built dictionary has room for its own keys only.
+  d.reserve(d.size() + N);
   Key::Made& made = Key::made();
   for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
 }
