@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "allocations.hpp"
 #include "binding.hpp"
 #include "client/client.hpp"
 #include "host.hpp"
@@ -77,15 +78,22 @@ void BM_DrainBusyRoomFrame(benchmark::State& state) {
     h.connect(node, signal, "handler", count);
 
   const std::vector<ServerMsg> frame = busy_room(n);
+  uint64_t allocated = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (const auto& m : frame) pair.far.events.send(net::NetEvent{net::NetEvent::Message{m}});
     h.clear_emissions();
+    const uint64_t before = bench::allocated();
     state.ResumeTiming();
     h.frame(1.0 / 60.0);
+    state.PauseTiming();
+    allocated += bench::allocated() - before;
+    state.ResumeTiming();
   }
   benchmark::DoNotOptimize(seen);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+  state.counters["allocs_per_message"] =
+      static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * static_cast<double>(n));
 }
 BENCHMARK(BM_DrainBusyRoomFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -1,10 +1,7 @@
 // The display builders: every room's layout, and the room dictionary a room entry hands the scripts.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocations.hpp"
 #include "views/layout.hpp"
 #include "views/map.hpp"
 #include "views/occupants.hpp"
@@ -12,32 +9,14 @@
 
 using namespace tarvoln;
 
-// Every heap allocation of the program is counted, so a benchmark can report allocations per call.
-// The replacement pair is malloc and free; GCC cannot see that once the calls are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<uint64_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
 namespace {
 
 // Runs the body once per iteration and reports its allocations per call.
 template <class Body>
 void measured(benchmark::State& s, int64_t calls_per_iteration, Body body) {
-  const uint64_t before = allocations.load(std::memory_order_relaxed);
+  const uint64_t before = bench::allocated();
   for (auto _ : s) body();
-  const uint64_t after = allocations.load(std::memory_order_relaxed);
+  const uint64_t after = bench::allocated();
   const double calls = static_cast<double>(s.iterations()) * static_cast<double>(calls_per_iteration);
   s.counters["allocs_per_call"] = static_cast<double>(after - before) / calls;
   // items_per_second counts calls: a call takes 1e6 / items_per_second microseconds.

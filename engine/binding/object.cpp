@@ -17,6 +17,13 @@ void ObjectHandle::emit(const values::Variant* const* args, int64_t count) const
   detail::emit_signal(object_, args, count);
 }
 
+values::String ObjectHandle::literal_name(std::string_view literal) {
+  // Never destroyed: a thread-local with a destructor would pin the library when it unloads.
+  thread_local values::StringTable* names = nullptr;
+  if (!names) names = new values::StringTable();
+  return names->literal(literal);
+}
+
 values::Array ObjectHandle::signal_connections(std::string_view signal) const {
   check_main_thread("get_signal_connection_list called");
   if (!object_) throw Fault("get_signal_connection_list: no engine object");

@@ -33,11 +33,21 @@ class ObjectHandle {
   // restored on every way out. Arguments are taken in declared order; the engine's result
   // is not looked at. One instantiation per argument shape.
   template <class... A>
-  void emit_signal(std::string_view name, const A&... args) const {
-    const values::Variant list[] = {values::Variant(values::StringName(name)), values::Variant(args)...};
+  void emit_signal(values::StringName name, const A&... args) const {
+    const values::Variant list[] = {values::Variant(std::move(name)), values::Variant(args)...};
     const values::Variant* ptrs[sizeof...(A) + 1];
     for (size_t i = 0; i < sizeof...(A) + 1; ++i) ptrs[i] = &list[i];
     emit(ptrs, static_cast<int64_t>(sizeof...(A) + 1));
+  }
+  template <class... A>
+  void emit_signal(std::string_view name, const A&... args) const {
+    emit_signal(values::StringName(name), args...);
+  }
+  // A literal name is made into its String once per thread, so the engine sees the same one at
+  // every emission.
+  template <size_t N, class... A>
+  void emit_signal(const char (&name)[N], const A&... args) const {
+    emit_signal(values::StringName(literal_name(std::string_view(name, N - 1))), args...);
   }
 
   // The object's connections to a signal, as the engine reports them.
@@ -48,6 +58,7 @@ class ObjectHandle {
 
  private:
   void emit(const values::Variant* const* args, int64_t count) const;
+  static values::String literal_name(std::string_view literal);
 
   iface::ObjectPtr object_ = nullptr;
   uint64_t id_ = 0;

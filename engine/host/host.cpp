@@ -285,45 +285,76 @@ CallResult Host::Impl::call_method(HostObject* obj, const ClassRecord& cls, std:
   return r;
 }
 
-Variant Host::Impl::emit(HostObject& obj, const std::vector<Variant>& args, iface::CallError& err) {
-  if (args.empty() || !(args[0].is<StringName>() || args[0].is<String>())) {
+size_t ClassRecord::signal_index(const values::String& name) {
+  for (const auto& [seen, at] : emitted_names) {
+    if (seen.same(name)) return at;
+  }
+  const std::string text = name.utf8();
+  const auto& signals = info.signals;
+  const size_t at = static_cast<size_t>(
+      std::find_if(signals.begin(), signals.end(), [&](const SignalInfo& s) { return s.name == text; }) - signals.begin());
+  // Bounded, for an extension that makes its names afresh for every emission.
+  if (at < signals.size() && emitted_names.size() < 2 * signals.size()) emitted_names.emplace_back(name, at);
+  return at;
+}
+
+Variant Host::Impl::emit(HostObject& obj, std::span<const Variant* const> args, iface::CallError& err) {
+  const Variant* first = args.empty() ? nullptr : args[0];
+  const values::String* name = !first                    ? nullptr
+                               : first->is<StringName>() ? &first->get<StringName>().text()
+                                                         : first->get_if<values::String>();
+  if (!name) {
     err.error = iface::CallErrorCode::InvalidArgument;
     err.argument = 0;
     err.expected = static_cast<int32_t>(Type::StringName);
     error("emit_signal needs the signal's name first");
     return int64_t{1};
   }
-  std::string name = args[0].is<StringName>() ? args[0].get<StringName>().utf8() : args[0].get<String>().utf8();
-  const SignalInfo* sig = obj.ext ? obj.ext->info.signal(name) : nullptr;
-  if (!sig) {
-    error("cannot emit non-existing signal '" + name + "' of " + obj.class_name);
+  const size_t at = obj.ext ? obj.ext->signal_index(*name) : 0;
+  if (!obj.ext || at == obj.ext->info.signals.size()) {
+    error("cannot emit non-existing signal '" + name->utf8() + "' of " + obj.class_name);
     return int64_t{1};
   }
-  std::vector<Variant> payload(args.begin() + 1, args.end());
+  const SignalInfo& sig = obj.ext->info.signals[at];
+
+  // Buffers of an emission before are reused: a frame emits hundreds of times.
+  std::unique_ptr<EmissionBuffers> buffers;
+  if (spare_buffers.empty()) {
+    buffers = std::make_unique<EmissionBuffers>();
+  } else {
+    buffers = std::move(spare_buffers.back());
+    spare_buffers.pop_back();
+  }
+  std::vector<Variant>& payload = buffers->payload;
+  for (const Variant* arg : args.subspan(1)) payload.push_back(*arg);
   // A stricter engine than most: a payload that does not fit the declaration is reported.
-  bool fits = payload.size() == sig->args.size();
-  for (size_t i = 0; fits && i < payload.size(); ++i) fits = payload[i].type() == sig->args[i].type;
+  bool fits = payload.size() == sig.args.size();
+  for (size_t i = 0; fits && i < payload.size(); ++i) fits = payload[i].type() == sig.args[i].type;
   if (!fits) {
     std::string got;
     for (const auto& p : payload) got += (got.empty() ? "" : ", ") + given_type(p);
-    error("signal '" + name + "' of " + obj.class_name + " emitted with (" + got + "), not as declared");
+    error("signal '" + sig.name + "' of " + obj.class_name + " emitted with (" + got + "), not as declared");
   }
-  emissions.push_back({obj.id, name, payload});
-  // The emitter stays alive until its handlers are done: frees they ask for are deferred.
-  CallScope scope(*this, &obj);
-  std::vector<Connection> snapshot;
-  for (const auto& c : obj.connections) {
-    if (c.signal == name) snapshot.push_back(c);
-  }
-  for (const auto& c : snapshot) {
-    try {
-      c.handler(host, payload);
-    } catch (const std::exception& e) {
-      error("handler '" + c.name + "' of signal '" + name + "' failed: " + e.what());
-    } catch (...) {
-      error("handler '" + c.name + "' of signal '" + name + "' failed");
+  emissions.push_back({obj.id, sig.name, payload});
+  {
+    // The emitter stays alive until its handlers are done: frees they ask for are deferred.
+    CallScope scope(*this, &obj);
+    for (const auto& c : obj.connections) {
+      if (c->signal == at) buffers->handlers.push_back(c);
+    }
+    for (const auto& c : buffers->handlers) {
+      try {
+        c->handler(host, payload);
+      } catch (const std::exception& e) {
+        error("handler '" + c->name + "' of signal '" + c->signal_name + "' failed: " + e.what());
+      } catch (...) {
+        error("handler '" + c->name + "' of signal '" + c->signal_name + "' failed");
+      }
     }
   }
+  payload.clear();
+  buffers->handlers.clear();
+  spare_buffers.push_back(std::move(buffers));
   return int64_t{0};
 }
 
@@ -396,10 +427,9 @@ Host::Host(Options options) : impl_(std::make_unique<Impl>(*this, std::move(opti
   };
 
   ClassRecord* object = add_class("Object", "", true);
-  add_native(object, "emit_signal", iface::HASH_OBJECT_EMIT_SIGNAL, {Type::StringName}, Type::Int, true,
-             [](Impl& impl, HostObject& obj, const std::vector<Variant>& args, iface::CallError& err) {
-               return impl.emit(obj, args, err);
-             });
+  add_native(object, "emit_signal", iface::HASH_OBJECT_EMIT_SIGNAL, {Type::StringName}, Type::Int, true, nullptr);
+  object->natives.back()->vararg_body = [](Impl& impl, HostObject& obj, std::span<const Variant* const> args,
+                                           iface::CallError& err) { return impl.emit(obj, args, err); };
   add_native(object, "get_signal_connection_list", iface::HASH_OBJECT_GET_SIGNAL_CONNECTION_LIST,
              {Type::StringName}, Type::Array, false,
              [](Impl& impl, HostObject& obj, const std::vector<Variant>& args, iface::CallError&) {
@@ -582,6 +612,7 @@ void Host::unload() {
       if (it->second->library == lib) {
         h.error("class '" + it->first + "' was not unregistered before its library unloaded");
         it = h.classes.erase(it);
+        ++h.classes_changed;
       } else {
         ++it;
       }
@@ -674,6 +705,7 @@ bool Host::recreate(ObjectId id) {
     obj->ext = nullptr;
     obj->instance = nullptr;
     obj->class_name = cls->info.parent;
+    obj->fitting = nullptr;
     return false;
   }
   return true;
@@ -792,8 +824,11 @@ int Host::connect(ObjectId id, std::string_view signal, std::string handler_name
     h.error("cannot connect to signal '" + std::string(signal) + "' of object " + std::to_string(id));
     return 0;
   }
+  const SignalInfo* sig = obj->ext->info.signal(signal);
+  const auto at = static_cast<size_t>(sig - obj->ext->info.signals.data());
   int n = h.next_connection++;
-  obj->connections.push_back({n, std::string(signal), std::move(handler_name), std::move(handler)});
+  obj->connections.push_back(std::make_shared<const Connection>(
+      Connection{n, at, std::string(signal), std::move(handler_name), std::move(handler)}));
   return n;
 }
 
@@ -801,7 +836,7 @@ bool Host::disconnect(ObjectId id, std::string_view signal, int connection) {
   HostObject* obj = impl_->find(id);
   if (!obj) return false;
   auto& cs = obj->connections;
-  auto it = std::find_if(cs.begin(), cs.end(), [&](const Connection& c) { return c.id == connection && c.signal == signal; });
+  auto it = std::find_if(cs.begin(), cs.end(), [&](const auto& c) { return c->id == connection && c->signal_name == signal; });
   if (it == cs.end()) return false;
   cs.erase(it);
   return true;
@@ -812,8 +847,8 @@ Array Host::connection_list(ObjectId id, std::string_view signal) const {
   HostObject* obj = impl_->find(id);
   if (!obj) return list;
   for (const auto& c : obj->connections) {
-    if (c.signal != signal) continue;
-    list.push_back(Dictionary{{"signal", StringName(c.signal)}, {"callable", String(c.name)}, {"flags", 0}});
+    if (c->signal_name != signal) continue;
+    list.push_back(Dictionary{{"signal", StringName(c->signal_name)}, {"callable", String(c->name)}, {"flags", 0}});
   }
   return list;
 }

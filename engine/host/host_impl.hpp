@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_set>
 
@@ -31,6 +32,8 @@ struct NativeMethod {
   std::optional<Type> result;
   bool vararg = false;
   std::function<Variant(Host::Impl&, HostObject&, const std::vector<Variant>&, iface::CallError&)> body;
+  // For a vararg method instead of body: the caller's arguments as they came, none converted.
+  std::function<Variant(Host::Impl&, HostObject&, std::span<const Variant* const>, iface::CallError&)> vararg_body;
 };
 
 struct MethodEntry {
@@ -46,11 +49,17 @@ struct ClassRecord {
   iface::ClassCreationInfo creation{};
   std::vector<MethodEntry> entries;  // beside info.methods
   std::vector<std::unique_ptr<NativeMethod>> natives;
+  // The signal names emitted so far, each with its place in info.signals: an extension that
+  // emits with the same String each time finds its signal without comparing a text.
+  std::vector<std::pair<values::String, size_t>> emitted_names;
+  // Where `name` is in info.signals, or info.signals.size().
+  size_t signal_index(const values::String& name);
 };
 
 struct Connection {
   int id;
-  std::string signal;
+  size_t signal;  // in the class's signals
+  std::string signal_name;
   std::string name;
   Handler handler;
 };
@@ -73,7 +82,12 @@ struct HostObject {
   int ready_count = 0;
   int postinitialize_count = 0;
   int active_calls = 0;
-  std::vector<Connection> connections;
+  // Shared with the emissions that are running, which call the handlers connected when they began.
+  std::vector<std::shared_ptr<const Connection>> connections;
+  // A native method already known to apply to this object's class, while `classes_changed` is
+  // what it was then.
+  const NativeMethod* fitting = nullptr;
+  uint64_t fitting_generation = 0;
 };
 
 struct Host::Impl {
@@ -99,6 +113,14 @@ struct Host::Impl {
 
   int next_connection = 1;
   std::vector<Emission> emissions;
+  // Counts changes of the class database and of objects' classes.
+  uint64_t classes_changed = 1;
+  // Buffers of finished emissions, kept for the next ones.
+  struct EmissionBuffers {
+    std::vector<Variant> payload;
+    std::vector<std::shared_ptr<const Connection>> handlers;
+  };
+  std::vector<std::unique_ptr<EmissionBuffers>> spare_buffers;
 
   mutable std::mutex log_mutex;
   std::vector<LogEntry> log;
@@ -134,7 +156,7 @@ struct Host::Impl {
 
   CallResult call_method(HostObject* object, const ClassRecord& cls, std::string_view method,
                          const std::vector<Variant>& args, bool pointer_call);
-  Variant emit(HostObject& object, const std::vector<Variant>& args, iface::CallError& error);
+  Variant emit(HostObject& object, std::span<const Variant* const> args, iface::CallError& error);
   uint64_t ticks();
 };
 

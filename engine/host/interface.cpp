@@ -116,6 +116,7 @@ void classdb_register_extension_class(iface::LibraryPtr library, const StringNam
     c->info.is_exposed = info->is_exposed;
     c->info.is_runtime = info->is_runtime;
     h.classes.emplace(name, std::move(c));
+    ++h.classes_changed;
     h.registrations.push_back({RegistrationEvent::Kind::Class, name, ""});
   });
 }
@@ -198,6 +199,7 @@ void classdb_unregister_extension_class(iface::LibraryPtr library, const StringN
     }
     std::string name = cls->info.name;
     h.classes.erase(name);
+    ++h.classes_changed;
     h.registrations.push_back({RegistrationEvent::Kind::Unregister, name, ""});
   });
 }
@@ -222,10 +224,13 @@ const NativeMethod* bound(Host::Impl& h, iface::MethodBindPtr method, HostObject
     h.error("a method bind call without a method");
     return nullptr;
   }
+  if (obj && obj->fitting == m && obj->fitting_generation == h.classes_changed) return m;
   if (!obj || !h.derives_from(obj->class_name, m->class_name)) {
     h.error(m->class_name + "." + m->name + " called on an object that is not one");
     return nullptr;
   }
+  obj->fitting = m;
+  obj->fitting_generation = h.classes_changed;
   return m;
 }
 
@@ -241,16 +246,27 @@ void object_method_bind_call(iface::MethodBindPtr method, iface::ObjectPtr objec
       err.error = obj ? iface::CallErrorCode::InvalidMethod : iface::CallErrorCode::InstanceIsNull;
       return;
     }
-    std::vector<Variant> values;
-    for (int64_t i = 0; i < count; ++i) values.push_back(*args[i]);
     size_t want = m->params.size();
+    if (m->vararg_body) {
+      // Only the leading name of emit_signal is declared, and it is taken as String or StringName.
+      if (count < static_cast<int64_t>(want)) {
+        err.error = iface::CallErrorCode::TooFewArguments;
+        err.expected = static_cast<int32_t>(want);
+        return;
+      }
+      Variant r = m->vararg_body(h, *obj, std::span(args, static_cast<size_t>(count)), err);
+      if (ret) *ret = std::move(r);
+      return;
+    }
+    std::vector<Variant> values;
+    values.reserve(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    for (int64_t i = 0; i < count; ++i) values.push_back(*args[i]);
     if (values.size() < want || (!m->vararg && values.size() > want)) {
       err.error = values.size() < want ? iface::CallErrorCode::TooFewArguments : iface::CallErrorCode::TooManyArguments;
       err.expected = static_cast<int32_t>(want);
       return;
     }
     for (size_t i = 0; i < want; ++i) {
-      if (m->vararg && i == 0) continue;  // emit_signal takes the name as String or StringName
       auto v = convert_strict(values[i], m->params[i]);
       if (!v) {
         err.error = iface::CallErrorCode::InvalidArgument;
@@ -298,6 +314,7 @@ void object_set_instance(iface::ObjectPtr object, const StringName* class_name, 
     obj->ext = cls;
     obj->instance = instance;
     obj->class_name = cls->info.name;
+    obj->fitting = nullptr;
   });
 }
 

@@ -1,5 +1,5 @@
 // The stand-in engine's own behaviour: configuration files, loading refusals, conversions,
-// the clock, plain objects and the main-thread check.
+// the clock, plain objects, the main-thread check and signal emission as the interface sees it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -235,6 +235,131 @@ TEST(Interface, UnknownAndWithheldNamesAnswerNothing) {
   EXPECT_EQ(get_proc_address("print_error"), nullptr);
   EXPECT_EQ(get_proc_address("no_such_function"), nullptr);
   EXPECT_NE(get_proc_address("print_warning"), nullptr);
+}
+
+// Emits through Object.emit_signal as an extension does, with the name as the caller made it.
+class Emitting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.load(TEST_EXTENSION_CONFIG));
+    node = host.create("TestNode");
+    ASSERT_NE(node, 0u);
+    const StringName object("Object"), emit("emit_signal");
+    emit_bind = bind_of(&object, &emit, iface::HASH_OBJECT_EMIT_SIGNAL);
+    ASSERT_NE(emit_bind, nullptr);
+  }
+
+  void emit(ObjectId id, const Variant& name, std::vector<Variant> payload) {
+    std::vector<const Variant*> args{&name};
+    for (const Variant& v : payload) args.push_back(&v);
+    Variant ret;
+    iface::CallError error;
+    call(emit_bind, instance_of(id), args.data(), static_cast<int64_t>(args.size()), &ret, &error);
+  }
+
+  std::vector<std::string> emitted() const {
+    std::vector<std::string> names;
+    for (const Emission& e : host.emissions()) {
+      Array args;
+      for (const Variant& v : e.args) args.push_back(v);
+      names.push_back(e.signal + " " + describe(args));
+    }
+    return names;
+  }
+
+  Host host;
+  ObjectId node = 0;
+  iface::MethodBindPtr emit_bind = nullptr;
+  const iface::fn::ClassdbGetMethodBind bind_of =
+      reinterpret_cast<iface::fn::ClassdbGetMethodBind>(get_proc_address("classdb_get_method_bind"));
+  const iface::fn::ObjectMethodBindCall call =
+      reinterpret_cast<iface::fn::ObjectMethodBindCall>(get_proc_address("object_method_bind_call"));
+  const iface::fn::ObjectGetInstanceFromId instance_of =
+      reinterpret_cast<iface::fn::ObjectGetInstanceFromId>(get_proc_address("object_get_instance_from_id"));
+};
+
+
+TEST_F(Emitting, TheSignalIsFoundHoweverItsNameWasMade) {
+  std::vector<std::string> calls;
+  host.connect(node, "pinged", "on_ping", [&](Host&, const std::vector<Variant>& a) { calls.push_back("ping " + describe(a[0])); });
+  host.connect(node, "ticked", "on_tick", [&](Host&, const std::vector<Variant>& a) { calls.push_back("tick " + describe(a[0])); });
+  const Variant kept = StringName("pinged");
+  emit(node, kept, {1});
+  emit(node, kept, {2});                          // the same String again
+  emit(node, StringName("pinged"), {3});          // made afresh each time
+  emit(node, String("pinged"), {4});              // a String names a signal too
+  emit(node, StringName("ticked"), {5, 0.5});
+  emit(node, kept, {6});
+  EXPECT_THAT(calls, ::testing::ElementsAre("ping 1", "ping 2", "ping 3", "ping 4", "tick 5", "ping 6"));
+  EXPECT_THAT(emitted(), ::testing::ElementsAre("pinged [1]", "pinged [2]", "pinged [3]", "pinged [4]",
+                                               "ticked [5, 0.5]", "pinged [6]"));
+  EXPECT_TRUE(host.errors().empty()) << ::testing::PrintToString(host.errors());
+
+  // Names made afresh for every emission are still found once the remembered ones run out.
+  for (int i = 0; i < 20; ++i) emit(node, StringName("ticked"), {i, 0.0});
+  EXPECT_EQ(calls.size(), 26u);
+
+  // An unknown name, a name of a signal the class lacks, and a plain Node emit nothing.
+  const ObjectId plain = host.create("Node");
+  emit(node, StringName("pinge"), {1});
+  emit(node, StringName("no_such"), {});
+  emit(plain, StringName("pinged"), {1});
+  emit(node, Variant(7), {});
+  EXPECT_EQ(host.emissions().size(), 26u);
+  EXPECT_EQ(calls.size(), 26u);
+  EXPECT_TRUE(any_contains(host.errors(), "cannot emit non-existing signal 'pinge' of TestNode"));
+  EXPECT_TRUE(any_contains(host.errors(), "cannot emit non-existing signal 'pinged' of Node"));
+  EXPECT_TRUE(any_contains(host.errors(), "emit_signal needs the signal's name first"));
+}
+
+TEST_F(Emitting, HandlersAreThoseConnectedWhenTheEmissionBegan) {
+  std::vector<std::string> calls;
+  int late = 0;
+  host.connect(node, "pinged", "first", [&](Host& h, const std::vector<Variant>& a) {
+    calls.push_back("first " + describe(a[0]));
+    if (a[0] == Variant(1)) {
+      // Changes made inside an emission count from the next one on.
+      EXPECT_TRUE(h.disconnect(node, "pinged", 2));
+      h.connect(node, "pinged", "late", [&](Host&, const std::vector<Variant>&) { ++late; });
+      // A nested emission has its own payload and handlers; the outer ones are intact after it.
+      emit(node, StringName("ticked"), {9, 1.5});
+      EXPECT_EQ(a, std::vector<Variant>{1});
+    }
+  });
+  host.connect(node, "pinged", "second", [&](Host&, const std::vector<Variant>& a) {
+    calls.push_back("second " + describe(a[0]));
+  });
+  emit(node, StringName("pinged"), {1});
+  emit(node, StringName("pinged"), {2});
+  EXPECT_THAT(calls, ::testing::ElementsAre("first 1", "second 1", "first 2"));
+  EXPECT_EQ(late, 1);
+  EXPECT_THAT(emitted(), ::testing::ElementsAre("pinged [1]", "ticked [9, 1.5]", "pinged [2]"));
+
+  // With no connection an emission is still recorded, and a payload that does not fit is said.
+  emit(node, StringName("labelled"), {String("x"), PackedStringArray{}});
+  emit(node, StringName("labelled"), {1});
+  EXPECT_EQ(host.emissions().size(), 5u);
+  EXPECT_TRUE(any_contains(host.errors(), "signal 'labelled' of TestNode emitted with (int), not as declared"));
+}
+
+TEST_F(Emitting, AMethodBindAppliesOnlyToItsClassesObjects) {
+  const StringName time("Time"), ticks("get_ticks_msec");
+  iface::MethodBindPtr ticks_bind = bind_of(&time, &ticks, iface::HASH_TIME_GET_TICKS_MSEC);
+  ASSERT_NE(ticks_bind, nullptr);
+  const StringName time_name("Time");
+  auto singleton = reinterpret_cast<iface::fn::GlobalGetSingleton>(get_proc_address("global_get_singleton"));
+  host.set_ticks_msec(42);
+  for (int i = 0; i < 2; ++i) {
+    Variant ret;
+    iface::CallError error;
+    call(ticks_bind, singleton(&time_name), nullptr, 0, &ret, &error);
+    EXPECT_EQ(ret, Variant(42));
+    // Known to fit the Time object, not every object after it.
+    Variant none;
+    call(ticks_bind, instance_of(node), nullptr, 0, &none, &error);
+    EXPECT_EQ(error.error, iface::CallErrorCode::InvalidMethod);
+    EXPECT_TRUE(none.is_nil());
+  }
 }
 
 }  // namespace

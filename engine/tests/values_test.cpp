@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "variant.hpp"
 
 using namespace tarvoln::values;
@@ -195,6 +198,25 @@ TEST(Containers, ArrayAndDictionaryAreSharedReferences) {
   EXPECT_FALSE(Array{1}.same(Array{1}));
 }
 
+TEST(Containers, RoomMadeAheadChangesNothingSeen) {
+  Array a{1};
+  Array alias = a;
+  a.reserve(100);
+  for (int64_t i = 2; i <= 40; ++i) a.push_back(i);
+  EXPECT_EQ(alias.size(), 40u);
+  EXPECT_EQ(alias[39], Variant(40));
+  a.reserve(1);
+  EXPECT_EQ(a.size(), 40u);
+
+  Dictionary d{{"a", 1}};
+  Dictionary held = d;
+  d.reserve(64);
+  d.set("b", 2);
+  EXPECT_EQ(held.keys(), (Array{"a", "b"}));
+  d.reserve(0);
+  EXPECT_EQ(*held.get("a"), Variant(1));
+}
+
 TEST(Containers, StringsAndPackedArraysAreValues) {
   PackedStringArray names{"a"};
   Variant held = names;
@@ -271,4 +293,101 @@ TEST(Variant, DescribesValuesReadably) {
       {PackedStringArray{"a", "b"}, R"(PackedStringArray["a", "b"])"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(describe(v), text);
+}
+
+// Strings of one table compare by identity, every other pair by text; both ways must agree.
+TEST(StringTable, OneStringPerTextThatComparesLikeAnyOther) {
+  auto table = std::make_unique<StringTable>();
+  const String key = table->intern("health");
+  EXPECT_TRUE(table->intern("health").same(key));
+  EXPECT_TRUE(table->intern(std::string("health")).same(key));
+  EXPECT_EQ(table->size(), 1u);
+
+  const String other = table->intern("healing");
+  const String same_size = table->intern("hexagon");
+  const String made("health");
+  struct Case {
+    String a, b;
+    bool equal;
+  } cases[] = {
+      {key, made, true},          // a table's String and one made afresh
+      {made, key, true},
+      {key, other, false},
+      {other, same_size, false},  // same table, same length, other text
+      {key, String(), false},
+      {table->intern(""), String(), true},
+      {table->intern("Ünïcödé"), String("Ünïcödé"), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal) << c.a << " vs " << c.b;
+    if (c.equal) {
+      EXPECT_EQ(hash(Variant(c.a)), hash(Variant(c.b))) << c.a;
+    }
+  }
+
+  // Another table's String of the same text is equal, not the same.
+  StringTable second;
+  EXPECT_EQ(second.intern("health"), key);
+  EXPECT_FALSE(second.intern("health").same(key));
+
+  // Once the table is gone, its Strings compare by text, whatever table comes next.
+  table.reset();
+  auto next = std::make_unique<StringTable>();
+  EXPECT_EQ(next->intern("health"), key);
+  EXPECT_NE(next->intern("hexagon"), other);
+  EXPECT_EQ(key.utf8(), "health");
+}
+
+TEST(StringTable, LiteralsAreFoundByAddressAndSize) {
+  StringTable table;
+  static constexpr char both[] = "ab\0c";
+  static constexpr char twin[] = "ab";
+  const String whole = table.literal(std::string_view(both, 4));
+  const String start = table.literal(std::string_view(both, 2));
+  EXPECT_EQ(whole.length(), 4u);
+  EXPECT_EQ(start, String("ab"));
+  // One String per text, whichever address it came from.
+  EXPECT_TRUE(table.literal(twin).same(start));
+  EXPECT_TRUE(table.intern("ab").same(start));
+  EXPECT_TRUE(table.literal("").empty());
+  // Past the first few hundred literals the table grows and still finds each again.
+  static char many[2000];
+  for (size_t i = 0; i < 1000; ++i) many[2 * i] = static_cast<char>('A' + i % 50);
+  for (size_t i = 0; i < 1000; ++i) (void)table.literal(std::string_view(many + 2 * i, 2));
+  for (size_t i = 0; i < 1000; ++i) {
+    const String s = table.literal(std::string_view(many + 2 * i, 2));
+    ASSERT_EQ(s, String(std::string_view(many + 2 * i, 2))) << i;
+    ASSERT_TRUE(s.same(table.intern(std::string_view(many + 2 * i, 2)))) << i;
+  }
+  EXPECT_TRUE(table.literal(std::string_view(both, 4)).same(whole));
+}
+
+// A builder's path: room made once, keys appended without a search; the result is the same
+// dictionary as one built with set.
+TEST(Dictionary, ReservedAndDistinctAppendsBuildTheSameDictionary) {
+  StringTable keys;
+  Dictionary built;
+  built.reserve(40);
+  Dictionary reference;
+  for (int64_t i = 0; i < 40; ++i) {
+    const std::string name = "key" + std::to_string(i);
+    built.append_distinct(keys.intern(name), Variant(i));
+    reference.set(name, i);
+  }
+  built.append_distinct(Variant(7), Variant("seven"));
+  reference.set(7, "seven");
+  EXPECT_EQ(built, reference);
+  EXPECT_EQ(built.size(), 41u);
+  // Past the short scan the index knows the appended keys.
+  EXPECT_EQ(*built.get("key39"), Variant(39));
+  EXPECT_EQ(*built.get(7), Variant("seven"));
+  built.set("key3", -3);
+  EXPECT_EQ(built.size(), 41u);
+  EXPECT_EQ(built.keys()[3], Variant("key3"));
+  EXPECT_EQ(*built.get("key3"), Variant(-3));
+
+  Dictionary small;
+  small.reserve(2);
+  small.append_distinct(keys.intern("a"), Variant(1));
+  EXPECT_DEBUG_DEATH(small.append_distinct(String("a"), Variant(2)), "already");
 }

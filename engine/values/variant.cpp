@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -324,6 +325,8 @@ std::string_view type_name(Type type) {
 struct String::Rep {
   std::atomic<uint32_t> refs{1};
   size_t size = 0;
+  // The StringTable that holds this text, while it lives; nobody else makes a String of it there.
+  std::atomic<const StringTable*> table{nullptr};
   char32_t* data() {
     static_assert(sizeof(Rep) % alignof(char32_t) == 0);
     return reinterpret_cast<char32_t*>(this + 1);
@@ -386,6 +389,14 @@ std::u32string_view String::code_points() const {
   return rep_ ? std::u32string_view(rep_->data(), rep_->size) : std::u32string_view();
 }
 
+bool operator==(const String& a, const String& b) {
+  if (a.rep_ == b.rep_) return true;
+  if (!a.rep_ || !b.rep_ || a.rep_->size != b.rep_->size) return false;
+  const StringTable* table = a.rep_->table.load(std::memory_order_relaxed);
+  if (table && table == b.rep_->table.load(std::memory_order_relaxed)) return false;
+  return a.code_points() == b.code_points();
+}
+
 String String::from_utf8(const char* data, size_t length) {
   return data ? String(std::string_view(data, length)) : String();
 }
@@ -396,6 +407,48 @@ std::string String::utf8() const {
   out.reserve(text.size());
   for (char32_t cp : text) encode_utf8(cp, out);
   return out;
+}
+
+// StringTable
+
+size_t StringTable::TextHash::operator()(std::u32string_view text) const {
+  return std::hash<std::u32string_view>{}(text);
+}
+
+String StringTable::intern(std::string_view utf8) {
+  String made(utf8);
+  if (made.empty()) return made;
+  auto [at, added] = by_text_.try_emplace(made.code_points(), made);
+  if (added) at->second.rep_->table.store(this, std::memory_order_relaxed);
+  return at->second;
+}
+
+StringTable::Slot* StringTable::probe(std::vector<Slot>& slots, const char* at, size_t size) {
+  const size_t mask = slots.size() - 1;
+  size_t i = ((reinterpret_cast<uintptr_t>(at) + size) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
+  while (slots[i].at && (slots[i].at != at || slots[i].size != size)) i = (i + 1) & mask;
+  return &slots[i];
+}
+
+String StringTable::literal(std::string_view static_text) {
+  if (static_text.empty()) return String();
+  if (2 * (literals_ + 1) > by_address_.size()) {
+    std::vector<Slot> bigger(by_address_.empty() ? 512 : by_address_.size() * 2);
+    for (Slot& s : by_address_)
+      if (s.at) *probe(bigger, s.at, s.size) = std::move(s);
+    by_address_ = std::move(bigger);
+  }
+  Slot* slot = probe(by_address_, static_text.data(), static_text.size());
+  if (!slot->at) {
+    *slot = {static_text.data(), static_text.size(), intern(static_text)};
+    ++literals_;
+  }
+  return slot->text;
+}
+
+StringTable::~StringTable() {
+  // A later table at this address must not take these for its own.
+  for (auto& [text, string] : by_text_) string.rep_->table.store(nullptr, std::memory_order_relaxed);
 }
 
 // Array
@@ -434,6 +487,7 @@ size_t Array::size() const { return data_->items.size(); }
 const Variant& Array::operator[](size_t i) const { return data_->items.at(i); }
 Variant& Array::operator[](size_t i) { return data_->items.at(i); }
 const std::vector<Variant>& Array::items() const { return data_->items; }
+void Array::reserve(size_t n) { data_->items.reserve(n); }
 void Array::push_back(Variant value) { data_->items.push_back(std::move(value)); }
 void Array::clear() { data_->items.clear(); }
 std::optional<Type> Array::element_type() const { return data_->element_type; }
@@ -445,7 +499,9 @@ struct Dictionary::Data {
   std::vector<Entry> entries;
   // Built only once the dictionary outgrows a short scan: most dictionaries hold a few dozen keys,
   // and a hashed index would cost a node, a key copy and a hash per entry.
-  std::unordered_map<Variant, size_t, VariantHash, KeyEqual> index;
+  // Allocated only then, so that a small dictionary neither builds nor frees one.
+  using Index = std::unordered_map<Variant, size_t, VariantHash, KeyEqual>;
+  std::unique_ptr<Index> index;
   std::optional<Type> key_type;
   std::optional<Type> value_type;
 
@@ -455,8 +511,8 @@ struct Dictionary::Data {
   // Position of the key in entries, or entries.size().
   size_t find(const Variant& key) const {
     if (indexed()) {
-      auto it = index.find(key);
-      return it == index.end() ? entries.size() : it->second;
+      auto it = index->find(key);
+      return it == index->end() ? entries.size() : it->second;
     }
     if (const String* text = key.get_if<String>()) {
       for (size_t i = 0; i < entries.size(); ++i) {
@@ -470,11 +526,27 @@ struct Dictionary::Data {
     return entries.size();
   }
 
+  template <class K>
+  void append(K&& key, Variant&& value) {
+    const bool was_indexed = indexed();
+    if (entries.capacity() == 0) entries.reserve(8);
+    entries.emplace_back(std::forward<K>(key), std::move(value));
+    if (was_indexed) {
+      index->emplace(entries.back().first, entries.size() - 1);
+    } else if (indexed()) {
+      reindex();
+    }
+  }
+
   void reindex() {
-    index.clear();
-    if (!indexed()) return;
-    index.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+    if (!indexed()) {
+      index.reset();
+      return;
+    }
+    if (!index) index = std::make_unique<Index>();
+    index->clear();
+    index->reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) index->emplace(entries[i].first, i);
   }
 };
 
@@ -482,6 +554,7 @@ template class Shared<Dictionary::Data>;
 
 Dictionary::Dictionary() : data_(Shared<Data>::make()) {}
 Dictionary::Dictionary(std::initializer_list<Entry> entries) : data_(Shared<Data>::make()) {
+  data_->entries.reserve(entries.size());
   for (const auto& [k, v] : entries) set(k, v);
 }
 Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> value_type) {
@@ -491,6 +564,7 @@ Dictionary Dictionary::typed(std::optional<Type> key_type, std::optional<Type> v
   return d;
 }
 size_t Dictionary::size() const { return data_->entries.size(); }
+void Dictionary::reserve(size_t n) { data_->entries.reserve(n); }
 
 void Dictionary::set(Variant key, Variant value) {
   Data& d = *data_;
@@ -499,14 +573,19 @@ void Dictionary::set(Variant key, Variant value) {
     d.entries[at].second = std::move(value);
     return;
   }
-  const bool was_indexed = d.indexed();
-  if (d.entries.capacity() == 0) d.entries.reserve(8);
-  d.entries.emplace_back(std::move(key), std::move(value));
-  if (was_indexed) {
-    d.index.emplace(d.entries.back().first, at);
-  } else if (d.indexed()) {
-    d.reindex();
-  }
+  d.append(std::move(key), std::move(value));
+}
+
+void Dictionary::append_distinct(Variant key, Variant value) {
+  Data& d = *data_;
+  assert(d.find(key) == d.entries.size() && "append_distinct: the key is there already");
+  d.append(std::move(key), std::move(value));
+}
+
+void Dictionary::append_distinct(String&& key, Variant&& value) {
+  Data& d = *data_;
+  assert(d.find(Variant(key)) == d.entries.size() && "append_distinct: the key is there already");
+  d.append(std::move(key), std::move(value));
 }
 
 const Variant* Dictionary::get(const Variant& key) const {
@@ -525,7 +604,7 @@ bool Dictionary::erase(const Variant& key) {
 
 void Dictionary::clear() {
   data_->entries.clear();
-  data_->index.clear();
+  data_->index.reset();
 }
 const std::vector<Dictionary::Entry>& Dictionary::entries() const { return data_->entries; }
 Array Dictionary::keys() const {

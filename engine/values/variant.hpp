@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -63,14 +64,54 @@ class String {
   size_t length() const { return code_points().size(); }
   bool empty() const { return rep_ == nullptr; }
 
-  friend bool operator==(const String& a, const String& b) {
-    return a.rep_ == b.rep_ || a.code_points() == b.code_points();
-  }
+  // Whether both share the same code points: the same String, or copies of one.
+  bool same(const String& other) const { return rep_ == other.rep_; }
+
+  // Two Strings of one StringTable compare without reading their text.
+  friend bool operator==(const String& a, const String& b);
   friend auto operator<=>(const String& a, const String& b) { return a.code_points() <=> b.code_points(); }
 
  private:
+  friend class StringTable;
   struct Rep;
   Rep* rep_ = nullptr;
+};
+
+// One shared String per text, for texts that are used over and over (dictionary keys, signal
+// names): handing out the table's String costs a reference instead of a decode and an
+// allocation, and two Strings of the same table are equal exactly when they are the same String.
+// Used by one thread at a time; its Strings may go anywhere. Once the table is gone, the Strings
+// it made compare by text like any other.
+class StringTable {
+ public:
+  StringTable() = default;
+  StringTable(const StringTable&) = delete;
+  StringTable& operator=(const StringTable&) = delete;
+  ~StringTable();
+
+  String intern(std::string_view utf8);
+  // The same for a text in static storage, found again by its address and size without reading
+  // it. Never for a text that may change or go away.
+  String literal(std::string_view static_text);
+  size_t size() const { return by_text_.size(); }
+
+ private:
+  struct TextHash {
+    size_t operator()(std::u32string_view text) const;
+  };
+  struct Slot {
+    const char* at = nullptr;
+    size_t size = 0;
+    String text;
+  };
+  static Slot* probe(std::vector<Slot>& slots, const char* at, size_t size);
+
+  // Keyed by a view of the held String's own code points.
+  std::unordered_map<std::u32string_view, String, TextHash> by_text_;
+  // Open addressing on the address and the size (a literal with a NUL inside may share its
+  // address with a shorter one); a few hundred literals at most ever arrive.
+  std::vector<Slot> by_address_;
+  size_t literals_ = 0;
 };
 
 // A name: compared by its text.
@@ -158,6 +199,8 @@ class Array {
   const Variant& operator[](size_t i) const;
   Variant& operator[](size_t i);
   const std::vector<Variant>& items() const;
+  // Room for n elements in all, for a builder that knows how many it adds.
+  void reserve(size_t n);
   void push_back(Variant value);
   void clear();
 
@@ -184,7 +227,14 @@ class Dictionary {
 
   size_t size() const;
   bool empty() const { return size() == 0; }
+  // Room for n entries in all, so that a builder that knows its size allocates once.
+  void reserve(size_t n);
   void set(Variant key, Variant value);
+  // A new key last, for a caller that knows the key is not there yet: set without the search.
+  // Debug builds check that it is not.
+  void append_distinct(Variant key, Variant value);
+  // The same for a builder's text key, with the value moved from where it was made.
+  void append_distinct(String&& key, Variant&& value);
   // Nullptr when the key is absent.
   const Variant* get(const Variant& key) const;
   bool has(const Variant& key) const { return get(key) != nullptr; }

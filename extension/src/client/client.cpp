@@ -60,23 +60,10 @@ void TarvolnClient::handle(net::NetEvent&& event) {
 void TarvolnClient::process(double) {
   for (int pass = 0; net && pass < 2; ++pass) {
     std::deque<net::NetEvent> batch;
-    bool closed = false;
-    while (true) {
-      net::Take<net::NetEvent> t = net->poll();
-      if (!t.value) {
-        closed = t.closed;
-        break;
-      }
-      bool last = std::holds_alternative<net::NetEvent::Disconnected>(*t.value);
-      batch.push_back(std::move(*t.value));
-      if (last) break;
-    }
+    const bool closed = net->poll_all(batch);
     const uint64_t serial = link_serial_;
-    while (!batch.empty() && link_serial_ == serial) {
-      net::NetEvent event = std::move(batch.front());
-      batch.pop_front();
-      handle(std::move(event));
-    }
+    // Handled where they lie: a handler never reaches the batch.
+    for (; !batch.empty() && link_serial_ == serial; batch.pop_front()) handle(std::move(batch.front()));
     if (link_serial_ == serial) {
       // Every waiting event handled and the link still the same: a link whose events ended
       // without its last word is gone all the same.

@@ -103,8 +103,8 @@ class TarvolnClient {
   // Queued on the link, or dropped with the warning NOT_CONNECTED while offline.
   void send(ClientMsg message);
   // Emits one of the node's signals through its engine object; returns after every handler.
-  template <class... A>
-  void emit(std::string_view signal, const A&... args) const {
+  template <size_t N, class... A>
+  void emit(const char (&signal)[N], const A&... args) const {
     base.emit_signal(signal, args...);
   }
   // Seconds of the engine clock.

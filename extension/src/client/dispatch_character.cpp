@@ -41,8 +41,8 @@ ActorSide side_of(const protocol::Actor& a) {
       a);
 }
 
-std::string_view effect_of(const abilities::AbilityDef* a) {
-  return a ? abilities::effect_name(a->effect) : std::string_view{};
+String effect_of(const abilities::AbilityDef* a) {
+  return a ? views::interned(abilities::effect_name(a->effect)) : String();
 }
 
 Dictionary knockout_dict(const protocol::KnockedOutView& k) {
@@ -160,7 +160,7 @@ void TarvolnClient::on(ServerMsg::Hit&& m) {
                   {"crit", m.crit},
                   {"health_left", m.health_left},
                   {"ranged", m.ranged},
-                  {"ability", a ? a->name : std::string_view{}},
+                  {"ability", a ? views::interned(a->name) : String()},
                   {"effect", effect_of(a)},
                   {"breakdown", views::breakdown_text(m.breakdown)},
               }));
@@ -184,8 +184,8 @@ void TarvolnClient::on(ServerMsg::Cast&& m) {
   emit("ability_cast", dict({
                            {"caster", bits(m.caster)},
                            {"ability", views::id(m.ability)},
-                           {"name", a ? a->name : views::UNKNOWN},
-                           {"kind", a ? abilities::kind_name(a->kind) : views::UNKNOWN},
+                           {"name", views::interned(a ? a->name : views::UNKNOWN)},
+                           {"kind", views::interned(a ? abilities::kind_name(a->kind) : views::UNKNOWN)},
                            {"effect", effect_of(a)},
                        }));
 }

@@ -9,6 +9,7 @@
 // order, and then the close frame.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <variant>
 
@@ -61,6 +62,9 @@ class Net {
   // The next event without waiting: an event, empty for now, or closed (the thread is gone and
   // every event it sent was taken).
   Take<NetEvent> poll();
+  // Every event waiting, appended to `out` in order, without waiting; true when the thread is
+  // gone and nothing will come after them.
+  bool poll_all(std::deque<NetEvent>& out) { return events_.take_all(out); }
 
   Net(Net&& o) noexcept = default;
   Net& operator=(Net&& o) noexcept {

@@ -1,6 +1,7 @@
 #include "views/records.hpp"
 
 #include <cmath>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -44,6 +45,31 @@ std::string step_value(const formulas::Step& step) {
   return "+" + fixed(v, 0);
 }
 
+// What an item shows that follows from its base, tier and mark alone, made once per thread: a
+// room shows the same few kinds of item over and over, and their texts are the costly part.
+struct ItemKind {
+  items::ItemStats stats;
+  String name;
+  String gate;
+  String swing;
+  String proc;
+};
+
+const ItemKind& item_kind(const items::Item& item) {
+  // Never destroyed, like the keys: see Key::made.
+  thread_local auto* kinds = new std::unordered_map<uint32_t, ItemKind>();
+  const uint32_t key = uint32_t{item.base.value} | uint32_t{static_cast<uint8_t>(item.tier)} << 16 |
+                       uint32_t{static_cast<uint8_t>(item.mark)} << 24;
+  if (auto at = kinds->find(key); at != kinds->end()) return at->second;
+  // A server that names ever new kinds cannot grow the table without end.
+  if (kinds->size() >= 4096) kinds->clear();
+  const items::ItemStats stats = item.stats();
+  const std::optional<std::string> gate = items::rank_gate_text(item.tier);
+  ItemKind kind{stats, String(item.name()), String(gate ? fmt::format("{}, at level {}", *gate, 99) : std::string()),
+                String(swing_text(stats)), String(procs::tooltip(item.base))};
+  return kinds->emplace(key, std::move(kind)).first->second;
+}
+
 }  // namespace
 
 std::string_view class_name(Class c) {
@@ -72,10 +98,10 @@ std::string swing_text(const items::ItemStats& stats) {
 }
 
 Dictionary item_dict(const items::Item& item) {
-  const items::ItemStats stats = item.stats();
+  const ItemKind& kind = item_kind(item);
+  const items::ItemStats& stats = kind.stats;
   const std::optional<items::Slot> slot = item.slot();
   const items::ItemBase* base = item.def();
-  const std::optional<std::string> gate = items::rank_gate_text(item.tier);
   const char* rarity = item.tier != items::Tier::Plain         ? "Legendary"
                        : item.mark != items::Mark::Unmarked ? "Unique"
                                                              : "Common";
@@ -83,16 +109,16 @@ Dictionary item_dict(const items::Item& item) {
   if (base && base->class_) path = class_name(*base->class_);
   return dict({
       {"base", id(item.base)},
-      {"name", item.name()},
+      {"name", kind.name},
       {"slot", interned(slot ? items::slot_name(*slot) : UNKNOWN)},
       {"slot_index", slot ? static_cast<int64_t>(*slot) : NONE},
       {"tier", interned(items::tier_name(item.tier))},
       {"rank", static_cast<int64_t>(item.tier)},
-      {"gate", gate ? fmt::format("{}, at level {}", *gate, 99) : std::string()},
+      {"gate", kind.gate},
       {"mark", static_cast<int64_t>(item.mark)},
       {"rarity", interned(rarity)},
       {"bonus", stats_dict(stats.stats)},
-      {"swing", swing_text(stats)},
+      {"swing", kind.swing},
       {"armor", stats.armor},
       {"hit", stats.hit},
       {"dam", stats.dam},
@@ -104,7 +130,7 @@ Dictionary item_dict(const items::Item& item) {
       {"sellable", !armor::is_starter(item.base)},
       {"questline", armor::is_questline(item.base)},
       {"locked", item.locked},
-      {"proc", procs::tooltip(item.base)},
+      {"proc", kind.proc},
   });
 }
 

@@ -9,43 +9,6 @@
 
 namespace tarvoln::views {
 
-// Open addressing on the literal's address; a few hundred literals at most ever arrive.
-class Key::Made {
- public:
-  const String* find_or_make(std::string_view literal) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
-    Slot* slot = probe(slots_, literal.data());
-    if (!slot->at) {
-      *slot = {literal.data(), String(literal)};
-      ++count_;
-    }
-    return &slot->text;
-  }
-
- private:
-  struct Slot {
-    const char* at = nullptr;
-    String text;
-  };
-
-  static Slot* probe(std::vector<Slot>& slots, const char* at) {
-    const size_t mask = slots.size() - 1;
-    size_t i = (reinterpret_cast<uintptr_t>(at) * 0x9E3779B97F4A7C15ull) >> 40 & mask;
-    while (slots[i].at && slots[i].at != at) i = (i + 1) & mask;
-    return &slots[i];
-  }
-
-  void grow() {
-    std::vector<Slot> bigger(slots_.empty() ? 512 : slots_.size() * 2);
-    for (Slot& s : slots_)
-      if (s.at) *probe(bigger, s.at) = std::move(s);
-    slots_ = std::move(bigger);
-  }
-
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
-};
-
 namespace {
 
 // Every thread's table, freed with the library. A thread-local with a destructor would pin the
@@ -67,28 +30,53 @@ Key::Made& Key::made() {
   return *made;
 }
 
-String Key::string(Made& made) const {
-  if (!literal_) return String(text_);
-  const String* text = made.find_or_make(text_);
-  // A literal may end another one with a NUL inside at the same address: trust the size too.
-  return text->length() == text_.size() ? *text : String(text_);
-}
+String Key::string(Made& made) const { return literal_ ? made.literal(text_) : String(text_); }
 
 String Key::string() const { return string(made()); }
 
 String interned(std::string_view static_text) {
   if (static_text.empty()) return String();
-  const String* text = Key::made().find_or_make(static_text);
-  return text->length() == static_text.size() ? *text : String(static_text);
+  return Key::made().literal(static_text);
 }
 
-Dictionary dict(std::vector<Pair>&& pairs) {
+namespace detail {
+
+Dictionary dict(Pair* pairs, size_t count) {
   Dictionary d;
+  d.reserve(count);
   Key::Made& made = Key::made();
-  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
-  pairs.clear();
+  // While every key so far is its text's one String, a repeat is the same String again, and a
+  // filter on length and end letters leaves few keys to look back on.
+  bool all_shared = true;
+  uint64_t seen = 0;
+  for (size_t i = 0; i < count; ++i) {
+    auto& [key, value] = pairs[i];
+    String k = key.string(made);
+    all_shared = all_shared && key.shared();
+    if (!all_shared) {
+      d.set(std::move(k), std::move(value));
+      continue;
+    }
+    const std::string_view text = key.text();
+    const size_t mix = text.empty() ? 0
+                                    : text.size() * 7 + static_cast<unsigned char>(text.front()) * 3 +
+                                          static_cast<unsigned char>(text.back());
+    const uint64_t bit = uint64_t{1} << (mix & 63);
+    bool repeated = false;
+    if (seen & bit) {
+      for (const auto& entry : d.entries()) repeated = repeated || entry.first.get<String>().same(k);
+    }
+    seen |= bit;
+    if (repeated) {
+      d.set(std::move(k), std::move(value));
+    } else {
+      d.append_distinct(std::move(k), std::move(value));
+    }
+  }
   return d;
 }
+
+}  // namespace detail
 
 RoomId room_id(int32_t x, int32_t y) {
   return {static_cast<uint16_t>(std::clamp<int32_t>(x, 0, 65535)),

@@ -3,9 +3,11 @@
 // level ranges as text, the widening of record numbers, and the values that stand for "absent".
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -33,10 +35,12 @@ class Key {
   String string() const;
   std::string_view text() const { return text_; }
 
-  // The engine Strings of the literals seen so far on this thread, by address.
-  class Made;
+  // The engine Strings of the literals seen so far on this thread, one per text.
+  using Made = values::StringTable;
   static Made& made();
   String string(Made& made) const;
+  // Whether string(made) is the thread's one String of this text.
+  bool shared() const { return literal_; }
 
  private:
   std::string_view text_;
@@ -50,14 +54,22 @@ String interned(std::string_view static_text);
 // One key and its value; the key order of a builder's list is the order scripts iterate in.
 using Pair = std::pair<Key, Variant>;
 
+namespace detail {
+Dictionary dict(Pair* pairs, size_t count);
+}  // namespace detail
+
 // A dictionary with one entry per pair, in list order. The values are moved out of the list.
 // A repeated key would take the later value in the earlier place (no builder repeats one).
-Dictionary dict(std::vector<Pair>&& pairs);
 template <size_t N>
 Dictionary dict(Pair (&&pairs)[N]) {
-  Dictionary d;
-  Key::Made& made = Key::made();
-  for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
+  return detail::dict(pairs, N);
+}
+// A template too, so that a braced list never takes this one (with a vector built first).
+template <class List>
+  requires(std::is_same_v<List, std::vector<Pair>>)
+Dictionary dict(List&& pairs) {
+  Dictionary d = detail::dict(pairs.data(), pairs.size());
+  pairs.clear();
   return d;
 }
 
@@ -66,6 +78,8 @@ Dictionary dict(Pair (&&pairs)[N]) {
 inline void set(Dictionary& d, const Key& key, Variant value) { d.set(key.string(), std::move(value)); }
 template <size_t N>
 void extend(Dictionary& d, Pair (&&pairs)[N]) {
+  // Room for the further keys at once: a built dictionary has room for its own keys only.
+  d.reserve(d.size() + N);
   Key::Made& made = Key::made();
   for (auto& [key, value] : pairs) d.set(key.string(made), std::move(value));
 }
@@ -116,6 +130,7 @@ int64_t id(Id<Tag, T> v) {
 template <class Range, class F>
 Array array_of(const Range& items, F&& one) {
   Array a;
+  if constexpr (requires { std::size(items); }) a.reserve(std::size(items));
   for (const auto& item : items) a.push_back(one(item));
   return a;
 }

@@ -58,6 +58,42 @@ TEST(Dict, LiteralAndMadeKeysAgree) {
   EXPECT_EQ(interned("Tempered"), interned("Tempered"));
 }
 
+// A builder appends its keys without a search once it knows them distinct; a repeat must still
+// be caught, however the key was written.
+TEST(Dict, RepeatsAreFoundAmongSharedAndMadeKeys) {
+  static constexpr char first[] = "dup";
+  static constexpr char second[] = "dup";  // the same text at another address
+  const std::string made = "dup";
+  struct Case {
+    Dictionary d;
+    std::vector<std::string> keys;
+    const char* key;
+    Variant value;
+  } cases[] = {
+      {dict({{first, 1}, {"b", 2}, {second, 3}}), {"dup", "b"}, "dup", 3},
+      {dict({{first, 1}, {made, 2}, {"c", 3}}), {"dup", "c"}, "dup", 2},
+      {dict({{made, 1}, {"b", 2}, {first, 3}}), {"dup", "b"}, "dup", 3},
+      {dict({{"", 1}, {"x", 2}, {"", 3}}), {"", "x"}, "", 3},
+      // Same length and end letters, other texts: no repeat.
+      {dict({{"dap", 1}, {"dip", 2}, {first, 3}, {"dop", 4}}), {"dap", "dip", "dup", "dop"}, "dup", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keys_of(c.d), c.keys);
+    const Variant* value = c.d.get(String(c.key));
+    ASSERT_NE(value, nullptr) << c.key;
+    EXPECT_EQ(*value, c.value) << c.key;
+  }
+  // Past a few dozen keys every one is still told apart.
+  std::vector<Pair> many;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 70; ++i) texts.push_back("k" + std::to_string(i % 50));
+  for (const auto& t : texts) many.emplace_back(t, static_cast<int64_t>(many.size()));
+  Dictionary d = dict(std::move(many));
+  EXPECT_EQ(d.size(), 50u);
+  EXPECT_EQ(*d.get(String("k3")), Variant(53));
+  EXPECT_EQ(*d.get(String("k49")), Variant(49));
+}
+
 TEST(RoomId, ClampsEachComponent) {
   struct Case {
     int32_t x, y;
