@@ -1,5 +1,7 @@
 #include "object.hpp"
 
+#include "per_thread.hpp"
+
 namespace tarvoln::binding {
 
 bool ObjectHandle::alive() const {
@@ -18,10 +20,7 @@ void ObjectHandle::emit(const values::Variant* const* args, int64_t count) const
 }
 
 values::String ObjectHandle::literal_name(std::string_view literal) {
-  // Never destroyed: a thread-local with a destructor would pin the library when it unloads.
-  thread_local values::StringTable* names = nullptr;
-  if (!names) names = new values::StringTable();
-  return names->literal(literal);
+  return per_thread<values::StringTable>().literal(literal);
 }
 
 values::Array ObjectHandle::signal_connections(std::string_view signal) const {

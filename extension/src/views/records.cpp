@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "per_thread.hpp"
 #include "character/armor.hpp"
 #include "character/procs.hpp"
 #include "world/content.hpp"
@@ -56,8 +57,7 @@ struct ItemKind {
 };
 
 const ItemKind& item_kind(const items::Item& item) {
-  // Never destroyed, like the keys: see Key::made.
-  thread_local auto* kinds = new std::unordered_map<uint32_t, ItemKind>();
+  auto* kinds = &binding::per_thread<std::unordered_map<uint32_t, ItemKind>>();
   const uint32_t key = uint32_t{item.base.value} | uint32_t{static_cast<uint8_t>(item.tier)} << 16 |
                        uint32_t{static_cast<uint8_t>(item.mark)} << 24;
   if (auto at = kinds->find(key); at != kinds->end()) return at->second;

@@ -2,33 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 
 #include <fmt/format.h>
 
+#include "per_thread.hpp"
+
 namespace tarvoln::views {
 
-namespace {
-
-// Every thread's table, freed with the library. A thread-local with a destructor would pin the
-// library in memory while its thread lives; a table never freed would be lost at every unload.
-struct Tables {
-  std::mutex mutex;
-  std::vector<std::unique_ptr<Key::Made>> all;
-};
-
-}  // namespace
-
-Key::Made& Key::made() {
-  thread_local Made* made = nullptr;
-  if (!made) {
-    static Tables tables;
-    std::lock_guard lock(tables.mutex);
-    made = tables.all.emplace_back(std::make_unique<Made>()).get();
-  }
-  return *made;
-}
+Key::Made& Key::made() { return binding::per_thread<Made>(); }
 
 String Key::string(Made& made) const { return literal_ ? made.literal(text_) : String(text_); }
 
