@@ -11,6 +11,19 @@
 #include "convert.hpp"
 #include "host_impl.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// This host really unloads libraries, and after a dlclose LeakSanitizer still follows the
+// thread's dynamic TLS slot of the library that is gone, into whatever glibc left there, and
+// crashes at exit. Roots in TLS are not scanned; every other root still is, and the one block
+// that only a TLS pointer holds, glibc's last dlerror text, is not a leak.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+  return "use_tls=0";
+}
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:_dlerror_run\n";
+}
+#endif
+
 namespace tarvoln::host {
 
 using namespace values;
