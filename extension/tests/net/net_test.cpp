@@ -84,6 +84,14 @@ Conn open_conn(Server& server) {
   return std::move(*c);
 }
 
+// Accepts the link's connection, completes the upgrade, takes its Hello and its Connected.
+Conn greeted(Server& server, Net& net) {
+  Conn c = open_conn(server);
+  if (!c.read_frame()) throw std::runtime_error("no Hello");
+  expect_connected(net);
+  return c;
+}
+
 // No network thread outlives the test program: like the library at its unloading.
 class JoinThreads : public ::testing::Environment {
  public:
@@ -180,9 +188,7 @@ TEST_P(Link, EveryServerSideEndGivesItsReason) {
     SCOPED_TRACE(k.name);
     Server server(options());
     Net net = Net::spawn(server.url(), Limits{.close = 300ms});
-    Conn c = open_conn(server);
-    ASSERT_TRUE(c.read_frame());  // Hello
-    expect_connected(net);
+    Conn c = greeted(server, net);
     k.act(c);
     auto s = run_out(net);
     EXPECT_EQ(s.connected, 0);  // taken above
@@ -220,9 +226,7 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
     SCOPED_TRACE(k.name);
     Server server(options());
     Net net = Net::spawn(server.url());
-    Conn c = open_conn(server);
-    ASSERT_TRUE(c.read_frame());
-    expect_connected(net);
+    Conn c = greeted(server, net);
     for (size_t i = 0; i < k.fragments.size(); ++i) {
       // A link that refuses the message may be gone before the rest of it is written.
       const bool sent = c.send_frame(i == 0 ? loopback::opcode::binary : loopback::opcode::continuation,
@@ -248,9 +252,7 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
 TEST_P(Link, PartialMessageIsKeptAcrossReads) {
   Server server(options());
   Net net = Net::spawn(server.url());
-  Conn c = open_conn(server);
-  ASSERT_TRUE(c.read_frame());
-  expect_connected(net);
+  Conn c = greeted(server, net);
   const auto payload = bytes_of(notice(std::string(3000, 'x')));
   // Raw frame bytes split mid-header and mid-payload, with pauses longer than any read wait.
   std::vector<uint8_t> frame(4 + payload.size());
@@ -274,9 +276,7 @@ TEST_P(Link, PartialMessageIsKeptAcrossReads) {
 TEST_P(Link, PingsAreAnsweredAndTextAndPongIgnored) {
   Server server(options());
   Net net = Net::spawn(server.url());
-  Conn c = open_conn(server);
-  ASSERT_TRUE(c.read_frame());
-  expect_connected(net);
+  Conn c = greeted(server, net);
   ASSERT_TRUE(c.send_text("hello there"));
   ASSERT_TRUE(c.send_pong("unasked"));
   ASSERT_TRUE(c.send_ping("are you there"));
@@ -295,9 +295,7 @@ TEST_P(Link, DroppingTheLinkSendsAnEmptyCloseAndEndsTheStream) {
   Server server(options());
   Conn c = [&] {
     Net net = Net::spawn(server.url());
-    Conn conn = open_conn(server);
-    EXPECT_TRUE(conn.read_frame());
-    expect_connected(net);
+    Conn conn = greeted(server, net);
     return conn;
   }();
   auto close = c.read_frame();
@@ -355,9 +353,7 @@ TEST_P(Link, MessagesQueuedBeforeTheDropGoOutBeforeTheClose) {
     std::vector<ClientMsg> queued;
     for (int i = 0; i <= round % 4; ++i) queued.push_back(chat("move " + std::to_string(round) + "." + std::to_string(i)));
     std::optional<Net> net = Net::spawn(server.url());
-    Conn c = open_conn(server);
-    ASSERT_TRUE(c.read_frame());
-    expect_connected(*net);
+    Conn c = greeted(server, *net);
     for (const auto& m : queued) net->send(m);
     net.reset();
     auto tail = read_to_close(c);
@@ -370,9 +366,7 @@ TEST_P(Link, MessagesQueuedBeforeTheDropGoOutBeforeTheClose) {
 TEST_P(Link, ServerThatStopsReadingEndsTheLinkByWriteTimeOut) {
   Server server(Options{.tls = GetParam(), .receive_buffer = 4096});
   Net net = Net::spawn(server.url(), Limits{.write = 300ms});
-  Conn c = open_conn(server);
-  ASSERT_TRUE(c.read_frame());
-  expect_connected(net);
+  Conn c = greeted(server, net);
   for (int i = 0; i < 400; ++i) net.send(chat(std::string(60000, 'z')));
   EXPECT_EQ(run_out(net).reason, "send failed: timed out");
 }
@@ -380,9 +374,7 @@ TEST_P(Link, ServerThatStopsReadingEndsTheLinkByWriteTimeOut) {
 TEST_P(Link, PingFloodFromAServerThatNeverReadsEndsByWriteTimeOut) {
   Server server(Options{.tls = GetParam(), .receive_buffer = 4096});
   Net net = Net::spawn(server.url(), Limits{.write = 300ms});
-  Conn c = open_conn(server);
-  ASSERT_TRUE(c.read_frame());
-  expect_connected(net);
+  Conn c = greeted(server, net);
   // Every ping wants a pong, which this server never takes.
   std::vector<uint8_t> ping{0x89, 125};
   ping.resize(2 + 125, 'p');
@@ -422,9 +414,7 @@ TEST_P(Link, FrameHeadersThatTakeAMessagePastTheCapEndTheLinkAtOnce) {
     SCOPED_TRACE(k.name);
     Server server(options());
     Net net = Net::spawn(server.url());
-    Conn c = open_conn(server);
-    ASSERT_TRUE(c.read_frame());
-    expect_connected(net);
+    Conn c = greeted(server, net);
     for (const auto& h : k.headers) {
       if (!c.send_header(h.opcode, h.length, h.fin)) break;
       const std::vector<uint8_t> payload(std::min<uint64_t>(h.length, 30000), 0);
@@ -444,9 +434,7 @@ TEST_P(Link, TheServersCloseIsReportedWithoutWaitingForTheTcpEnd) {
   Server server(options());
   // A close limit far longer than the wait for the event below.
   Net net = Net::spawn(server.url(), Limits{.close = 60s});
-  Conn c = open_conn(server);
-  ASSERT_TRUE(c.read_frame());
-  expect_connected(net);
+  Conn c = greeted(server, net);
   ASSERT_TRUE(c.send(notice("before")));
   ASSERT_TRUE(c.send_close(1001, "going away"));
   // The server keeps its end open and says nothing more.
@@ -620,9 +608,7 @@ TEST(StopAll, JoinsThreadsThatAreConnectedOrStillConnecting) {
   stop_all(5s);  // threads of earlier tests in this process, if any
   Server server;
   Net connected = Net::spawn(server.url());
-  Conn c = open_conn(server);
-  ASSERT_TRUE(c.read_frame());
-  expect_connected(connected);
+  Conn c = greeted(server, connected);
   Net connecting = Net::spawn(server.url());
   auto stuck = server.accept();  // accepted, the upgrade never answered
   ASSERT_TRUE(stuck);
@@ -644,13 +630,9 @@ TEST_P(Link, StoppingSendsWhatWasQueuedAndTheCloseFrame) {
   stop_all(5s);
   Server server(options());
   std::optional<Net> dropped = Net::spawn(server.url(), Limits{.close = 300ms});
-  Conn a = open_conn(server);
-  ASSERT_TRUE(a.read_frame());
-  expect_connected(*dropped);
+  Conn a = greeted(server, *dropped);
   Net kept = Net::spawn(server.url(), Limits{.close = 300ms});
-  Conn b = open_conn(server);
-  ASSERT_TRUE(b.read_frame());
-  expect_connected(kept);
+  Conn b = greeted(server, kept);
   const std::vector<ClientMsg> queued{chat("one"), ClientMsg::ForgetToken{}, chat("three")};
   for (const auto& m : queued) {
     dropped->send(m);
