@@ -306,27 +306,6 @@ TEST_P(Link, DroppingTheLinkSendsAnEmptyCloseAndEndsTheStream) {
   EXPECT_TRUE(c.wait_end());
 }
 
-// The next frames up to and with the close frame: what was sent, and whether a close came.
-struct Tail {
-  std::vector<ClientMsg> messages;
-  std::optional<loopback::Frame> close;
-};
-
-Tail read_to_close(Conn& c) {
-  Tail t;
-  while (auto f = c.read_frame()) {
-    if (f->opcode == loopback::opcode::close) {
-      t.close = std::move(f);
-      break;
-    }
-    if (f->opcode != loopback::opcode::binary) continue;
-    auto m = protocol::decode<ClientMsg>(f->payload);
-    if (!m) break;
-    t.messages.push_back(std::move(m).value());
-  }
-  return t;
-}
-
 TEST_P(Link, MessagesQueuedBeforeTheDropGoOutBeforeTheClose) {
   // Dropped while the upgrade is still unanswered: Hello, then the queue, then the close.
   {
@@ -341,7 +320,7 @@ TEST_P(Link, MessagesQueuedBeforeTheDropGoOutBeforeTheClose) {
     auto hello = c->read_frame();
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->payload, (std::vector<uint8_t>{0x00, 0x35}));
-    auto tail = read_to_close(*c);
+    auto tail = c->read_to_close();
     EXPECT_EQ(tail.messages, (std::vector<ClientMsg>{ClientMsg::ForgetToken{}, chat("last words")}));
     ASSERT_TRUE(tail.close);
     EXPECT_TRUE(tail.close->payload.empty());
@@ -356,7 +335,7 @@ TEST_P(Link, MessagesQueuedBeforeTheDropGoOutBeforeTheClose) {
     Conn c = greeted(server, *net);
     for (const auto& m : queued) net->send(m);
     net.reset();
-    auto tail = read_to_close(c);
+    auto tail = c.read_to_close();
     EXPECT_EQ(tail.messages, queued);
     ASSERT_TRUE(tail.close);
     EXPECT_TRUE(tail.close->payload.empty());
@@ -620,7 +599,7 @@ TEST(StopAll, JoinsThreadsThatAreConnectedOrStillConnecting) {
   EXPECT_EQ(run_out(connected).reason, "disconnected");
   EXPECT_EQ(run_out(connecting).reason, "disconnected");
   // The open link was closed properly, though nobody had dropped it.
-  auto tail = read_to_close(c);
+  auto tail = c.read_to_close();
   EXPECT_TRUE(tail.messages.empty());
   ASSERT_TRUE(tail.close);
   EXPECT_TRUE(tail.close->payload.empty());
@@ -642,7 +621,7 @@ TEST_P(Link, StoppingSendsWhatWasQueuedAndTheCloseFrame) {
   // Neither server answers the close: each link is given its close limit, then let go.
   EXPECT_EQ(stop_all(5s), 0u);
   for (Conn* c : {&a, &b}) {
-    auto tail = read_to_close(*c);
+    auto tail = c->read_to_close();
     EXPECT_EQ(tail.messages, queued);
     ASSERT_TRUE(tail.close);
     EXPECT_TRUE(tail.close->payload.empty());

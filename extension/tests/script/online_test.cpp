@@ -199,23 +199,15 @@ struct Seen {
   bool close_had_code = false;  // it carried a code (an empty one reads as 1005 at the server)
 };
 
+// Read to the client's close frame, which is answered, as a server does, so the client need not
+// wait out its close limit.
 Seen read_connection(loopback::Conn& conn) {
-  Seen seen;
-  while (auto f = conn.read_frame(10s)) {
-    if (f->opcode == loopback::opcode::close) {
-      seen.closed = true;
-      seen.close_had_code = !f->payload.empty();
-      // Answered, as a server does, so the client need not wait out its close limit.
-      conn.send_close_empty();
-      conn.end();
-      break;
-    }
-    if (f->opcode != loopback::opcode::binary) continue;
-    auto m = protocol::decode<ClientMsg>(f->payload);
-    if (!m) break;
-    seen.messages.push_back(std::move(m).value());
+  loopback::Tail tail = conn.read_to_close(10s);
+  if (tail.close) {
+    conn.send_close_empty();
+    conn.end();
   }
-  return seen;
+  return Seen{std::move(tail.messages), tail.close.has_value(), tail.close && !tail.close->payload.empty()};
 }
 
 // Accepts `n` connections one after another and reads each to its close frame.

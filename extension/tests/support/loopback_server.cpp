@@ -387,6 +387,21 @@ std::optional<protocol::ClientMsg> Conn::read_message(std::chrono::milliseconds 
   }
 }
 
+Tail Conn::read_to_close(std::chrono::milliseconds timeout) {
+  Tail t;
+  while (auto f = read_frame(timeout)) {
+    if (f->opcode == opcode::close) {
+      t.close = std::move(f);
+      break;
+    }
+    if (f->opcode != opcode::binary) continue;
+    auto m = protocol::decode<protocol::ClientMsg>(f->payload);
+    if (!m) break;
+    t.messages.push_back(std::move(m).value());
+  }
+  return t;
+}
+
 bool Conn::wait_end(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {

@@ -46,6 +46,12 @@ struct Options {
   int receive_buffer = 0;
 };
 
+// The client's messages up to its close frame, and that frame; none when the stream ended first.
+struct Tail {
+  std::vector<protocol::ClientMsg> messages;
+  std::optional<Frame> close;
+};
+
 class Conn {
  public:
   Conn(Conn&&) noexcept;
@@ -83,6 +89,8 @@ class Conn {
   std::optional<Frame> read_frame(std::chrono::milliseconds timeout = 5s);
   // The next binary frame decoded as a client message, skipping control frames.
   std::optional<protocol::ClientMsg> read_message(std::chrono::milliseconds timeout = 5s);
+  // Binary frames decoded as client messages up to and with the close frame, control frames skipped.
+  Tail read_to_close(std::chrono::milliseconds timeout = 5s);
   // Whether the client ends the stream (or resets it) within the time, reading and discarding.
   bool wait_end(std::chrono::milliseconds timeout = 5s);
 
