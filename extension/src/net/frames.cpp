@@ -16,21 +16,32 @@ size_t header_size(const uint8_t* head) {
 
 }  // namespace
 
-FrameMeter::Fault FrameMeter::feed(std::span<const uint8_t> bytes) {
-  const uint8_t* p = bytes.data();
+size_t FrameMeter::pass(std::span<const uint8_t> bytes, bool stop_after_answer) {
+  if (fault_ != Fault::none) return 0;
+  const uint8_t* const begin = bytes.data();
+  const uint8_t* p = begin;
   const uint8_t* const end = p + bytes.size();
+  // Where the header under way began, when that was in these bytes.
+  const uint8_t* head_start = nullptr;
   static constexpr uint8_t blank_line[4] = {'\r', '\n', '\r', '\n'};
-  while (p < end && fault_ == Fault::none) {
+  while (p < end) {
     switch (phase_) {
       case Phase::answer:
         // A successful upgrade answer has no body: the frames start right after its head.
         answer_end_ = *p == blank_line[answer_end_] ? answer_end_ + 1 : (*p == '\r' ? 1 : 0);
         ++p;
-        if (answer_end_ == 4) phase_ = Phase::header;
+        if (answer_end_ == 4) {
+          phase_ = Phase::header;
+          if (stop_after_answer) return static_cast<size_t>(p - begin);
+        }
         break;
       case Phase::header:
+        if (head_len_ == 0) head_start = p;
         head_[head_len_++] = *p++;
-        if (head_len_ >= 2 && head_len_ == header_size(head_)) header_done();
+        if (head_len_ >= 2 && head_len_ == header_size(head_)) {
+          header_done();
+          if (fault_ != Fault::none) return head_start ? static_cast<size_t>(head_start - begin) : 0;
+        }
         break;
       case Phase::payload: {
         const auto skip = static_cast<size_t>(std::min<uint64_t>(payload_left_, static_cast<uint64_t>(end - p)));
@@ -41,7 +52,7 @@ FrameMeter::Fault FrameMeter::feed(std::span<const uint8_t> bytes) {
       }
     }
   }
-  return fault_;
+  return bytes.size();
 }
 
 void FrameMeter::header_done() {

@@ -83,10 +83,13 @@ struct WriteClock {
   std::function<void()> started;
 };
 
-// The stream under the WebSocket layer, passed through: each read's bytes are fed to a
-// FrameMeter, and a read that brings a fault fails with it (once armed, after the upgrade), so
-// the WebSocket layer never asks for the offending frame's payload. Every write, whoever makes
-// it, is on the clock.
+// The stream under the WebSocket layer, passed through: every byte the server sends is fed to a
+// FrameMeter on its way up. Once armed (the upgrade done), a read hands up only what comes before
+// the header of a frame at fault, and the next read fails with the fault, so the WebSocket layer
+// delivers every message completed before it and never asks for the offending frame's payload.
+// Until then a read hands up nothing past the upgrade answer, holding the rest back: frames to be
+// looked at once armed, or the body of an answer that refused the upgrade. Every write, whoever
+// makes it, is on the clock.
 template <class Next>
 class Watched {
  public:
@@ -100,12 +103,8 @@ class Watched {
   Next& next_layer() noexcept { return next_; }
   const Next& next_layer() const noexcept { return next_; }
 
-  // From now on a fault fails the read that brings it; returns one found already (in bytes that
-  // came with the upgrade answer).
-  FrameMeter::Fault arm() {
-    armed_ = true;
-    return meter_.fault();
-  }
+  // From now on the server's bytes are frames.
+  void arm() { armed_ = true; }
   const FrameMeter& meter() const { return meter_; }
 
   WriteClock& clock() { return clock_; }
@@ -131,31 +130,89 @@ class Watched {
   struct ReadOp {
     Watched& s;
     Buffers buffers;
-    bool started = false;
+    enum class Step : uint8_t { start, read, held, failed } step = Step::start;
 
     template <class Self>
     void operator()(Self& self, error_code ec = {}, std::size_t n = 0) {
-      if (!started) {
-        started = true;
-        s.next_.async_read_some(buffers, std::move(self));
+      switch (step) {
+        case Step::start:
+          // What needs no reading is still handed over later, never inside this call.
+          if (!s.held_.empty()) {
+            step = Step::held;
+          } else if (s.armed_ && s.meter_.fault() != FrameMeter::Fault::none) {
+            step = Step::failed;
+          } else {
+            step = Step::read;
+            s.next_.async_read_some(buffers, std::move(self));
+            return;
+          }
+          asio::post(s.next_.get_executor(), std::move(self));
+          return;
+        case Step::failed:
+          self.complete(s.fault_error(), 0);
+          return;
+        case Step::held: {
+          n = asio::buffer_copy(buffers, asio::buffer(s.held_));
+          s.held_.erase(s.held_.begin(), s.held_.begin() + static_cast<std::ptrdiff_t>(n));
+          break;
+        }
+        case Step::read:
+          if (ec) {
+            self.complete(ec, n);
+            return;
+          }
+          break;
+      }
+      if (!s.armed_) {
+        // Before the upgrade is done: the answer's head alone goes up, and past it whatever the
+        // answer holds, untouched.
+        if (s.meter_.past_answer()) {
+          self.complete(ec, n);
+          return;
+        }
+        const std::size_t head = s.pass(buffers, n, true);
+        s.hold(buffers, head, n);
+        self.complete(ec, head);
         return;
       }
-      if (!ec && s.meter_.fault() == FrameMeter::Fault::none) {
-        std::size_t left = n;
-        for (auto it = asio::buffer_sequence_begin(buffers); left > 0 && it != asio::buffer_sequence_end(buffers); ++it) {
-          const asio::const_buffer b(*it);
-          const std::size_t take = std::min(left, b.size());
-          s.meter_.feed(std::span<const uint8_t>(static_cast<const uint8_t*>(b.data()), take));
-          left -= take;
-        }
+      const std::size_t clean = s.pass(buffers, n, false);
+      if (s.meter_.fault() != FrameMeter::Fault::none) s.held_.clear();
+      if (clean == 0 && n > 0) {
+        self.complete(s.fault_error(), 0);
+        return;
       }
-      if (!ec && s.armed_ && s.meter_.fault() != FrameMeter::Fault::none) {
-        ec = error_code(static_cast<int>(s.meter_.fault()), frame_category());
-        n = 0;
-      }
-      self.complete(ec, n);
+      self.complete(ec, clean);
     }
   };
+
+  // Feeds the first `n` bytes of `buffers` to the meter; how many of them may go up.
+  template <class Buffers>
+  std::size_t pass(const Buffers& buffers, std::size_t n, bool stop_after_answer) {
+    std::size_t passed = 0;
+    for (auto it = asio::buffer_sequence_begin(buffers); n > 0 && it != asio::buffer_sequence_end(buffers); ++it) {
+      const asio::const_buffer b(*it);
+      const std::size_t take = std::min(n, b.size());
+      const std::size_t ok =
+          meter_.pass(std::span<const uint8_t>(static_cast<const uint8_t*>(b.data()), take), stop_after_answer);
+      passed += ok;
+      if (ok < take) break;
+      n -= take;
+    }
+    return passed;
+  }
+
+  // Keeps bytes `from` to `to` of `buffers` for the reads to come; nothing is held then, as a read
+  // that finds bytes held takes them instead of reading.
+  template <class Buffers>
+  void hold(const Buffers& buffers, std::size_t from, std::size_t to) {
+    if (from >= to) return;
+    beast::buffers_suffix<Buffers> rest(buffers);
+    rest.consume(from);
+    held_.resize(to - from);
+    asio::buffer_copy(asio::buffer(held_), rest, to - from);
+  }
+
+  error_code fault_error() const { return error_code(static_cast<int>(meter_.fault()), frame_category()); }
 
   template <class Buffers>
   struct WriteOp {
@@ -181,6 +238,7 @@ class Watched {
   Next next_;
   FrameMeter meter_;
   bool armed_ = false;
+  std::vector<uint8_t> held_;  // read from the server, not yet handed up
   WriteClock clock_;
 };
 
@@ -218,7 +276,7 @@ class Link : public std::enable_shared_from_this<Link> {
   Link(asio::io_context& io, std::string url, Receiver<protocol::ClientMsg>& commands, Sender<NetEvent>& events,
        const Limits& limits)
       : io_(io), url_(std::move(url)), commands_(commands), events_(events), limits_(limits),
-        write_timer_(io), close_timer_(io), abandon_timer_(io), read_buf_(protocol::MAX_MESSAGE) {}
+        write_timer_(io), close_timer_(io), abandon_timer_(io), read_buf_(protocol::MAX_MESSAGE + 1) {}
 
   void start() { spawn(main()); }
 
@@ -381,6 +439,7 @@ class Link : public std::enable_shared_from_this<Link> {
     error_code ec;
     co_await ws.async_handshake(res, t.host_header, t.resource, with(ec));
     if (!ec) {
+      watch(ws).arm();
       ws.set_option(websocket::stream_base::timeout{limits_.close, websocket::stream_base::none(), false});
       ws.binary(true);
       ws.auto_fragment(false);
@@ -417,11 +476,6 @@ class Link : public std::enable_shared_from_this<Link> {
     const protocol::ClientMsg hello = protocol::ClientMsg::Hello{protocol::PROTOCOL_VERSION};
     if (!co_await write_one(ws, protocol::encode(hello))) co_return;
     events_.send(NetEvent::Connected{});
-    // Frames that came with the upgrade answer were looked at before anyone could act on them.
-    if (watch(ws).arm() != FrameMeter::Fault::none) {
-      finish_failed(frame_failure(watch(ws).meter()));
-      co_return;
-    }
     open_ = true;
     writer_running_ = true;
     spawn(reader(ws));
@@ -512,7 +566,7 @@ class Link : public std::enable_shared_from_this<Link> {
       do {
         if (total == read_buf_.size()) {
           // Unreachable while the watch holds the cap; never spin on an empty buffer.
-          finish_failed("bad message from server: " + protocol::text(protocol::CodecError::too_large(total + 1)));
+          finish_failed("bad message from server: " + protocol::text(protocol::CodecError::too_large(total)));
           co_return;
         }
         total += co_await ws.async_read_some(asio::buffer(read_buf_.data() + total, read_buf_.size() - total),
@@ -622,6 +676,8 @@ class Link : public std::enable_shared_from_this<Link> {
   asio::steady_timer write_timer_;
   asio::steady_timer close_timer_;
   asio::steady_timer abandon_timer_;
+  // Room for one byte past the cap: a message at the cap whose last frame is still to come (an
+  // empty one, say) still has somewhere to be read to, and only the watch says "too large".
   std::vector<uint8_t> read_buf_;
   std::optional<ssl::context> tls_;
   std::variant<std::monostate, std::unique_ptr<PlainWs>, std::unique_ptr<TlsWs>> ws_;

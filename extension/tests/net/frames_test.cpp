@@ -107,5 +107,54 @@ TEST(FrameMeter, LooksAtNothingAfterAFault) {
   EXPECT_EQ(meter.announced(), uint64_t{1} << 62);
 }
 
+// What may go up of each chunk: everything before the offending header, wherever it begins.
+TEST(FrameMeter, PassesWhatComesBeforeTheOffendingHeader) {
+  const Bytes good = frame(0x82, 300);
+  const Bytes bad = head(0x82, 65537, 64);
+  const Bytes ping = head(0x89, 126, 16);
+  struct Chunked {
+    const char* name;
+    std::vector<Bytes> chunks;
+    std::vector<size_t> passed;  // for each chunk
+    Fault fault;
+  };
+  const auto cat = [](std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Bytes answer(ANSWER.begin(), ANSWER.end());
+  const Chunked cases[] = {
+      {"AllGood", {cat({answer, good}), good}, {answer.size() + good.size(), good.size()}, Fault::none},
+      {"GoodThenBad", {cat({answer, good, good, bad, good})}, {answer.size() + 2 * good.size()}, Fault::too_large},
+      {"BadAtTheStartOfAChunk", {answer, cat({bad, good})}, {answer.size(), 0}, Fault::too_large},
+      // The header's first bytes went up with the chunk before; nothing of the second does.
+      {"BadAcrossChunks", {cat({answer, good, Bytes(bad.begin(), bad.begin() + 3)}), Bytes(bad.begin() + 3, bad.end())},
+       {answer.size() + good.size() + 3, 0}, Fault::too_large},
+      {"LongPing", {cat({answer, good, ping})}, {answer.size() + good.size()}, Fault::control_too_long},
+      {"NothingAfterAFault", {cat({answer, bad}), good}, {answer.size(), 0}, Fault::too_large},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    FrameMeter meter(65536);
+    for (size_t i = 0; i < k.chunks.size(); ++i) EXPECT_EQ(meter.pass(k.chunks[i]), k.passed[i]) << "chunk " << i;
+    EXPECT_EQ(meter.fault(), k.fault);
+  }
+}
+
+TEST(FrameMeter, StopsAfterTheAnswerWhenAsked) {
+  FrameMeter meter(65536);
+  const Bytes all = stream({frame(0x82, 65537)});
+  const size_t split = ANSWER.size() - 3;  // the blank line comes across two chunks
+  EXPECT_EQ(meter.pass(std::span<const uint8_t>(all.data(), split), true), split);
+  EXPECT_FALSE(meter.past_answer());
+  EXPECT_EQ(meter.pass(std::span<const uint8_t>(all.data() + split, all.size() - split), true), 3u);
+  EXPECT_TRUE(meter.past_answer());
+  EXPECT_EQ(meter.fault(), Fault::none);
+  // The frames after it are looked at when they are passed again.
+  EXPECT_EQ(meter.pass(std::span<const uint8_t>(all.data() + ANSWER.size(), all.size() - ANSWER.size())), 0u);
+  EXPECT_EQ(meter.fault(), Fault::too_large);
+}
+
 }  // namespace
 }  // namespace tarvoln::net

@@ -156,8 +156,7 @@ TEST_P(Link, HelloFirstThenQueuedCommandsInOrderThenServerMessages) {
 // A server's close, answered as RFC 6455 asks, then the server's TCP end.
 void close_from_server(Conn& c, uint16_t code, std::string_view reason) {
   c.send_close(code, reason);
-  auto answer = c.read_frame();
-  EXPECT_TRUE(answer && answer->opcode == loopback::opcode::close);
+  EXPECT_TRUE(c.read_to_close().close);
   c.end();
 }
 
@@ -201,36 +200,68 @@ TEST_P(Link, EveryServerSideEndGivesItsReason) {
   }
 }
 
+struct Piece {
+  uint8_t opcode;
+  std::vector<uint8_t> payload;
+  bool fin;
+};
+
+// One message in frames of these payloads, the first binary, the last final.
+std::vector<Piece> fragments(std::vector<std::vector<uint8_t>> payloads) {
+  std::vector<Piece> out;
+  for (size_t i = 0; i < payloads.size(); ++i)
+    out.push_back({i == 0 ? loopback::opcode::binary : loopback::opcode::continuation, std::move(payloads[i]),
+                   i + 1 == payloads.size()});
+  return out;
+}
+
 TEST_P(Link, MessageSizesAtAndAroundTheCap) {
   const auto decode_error = [](std::vector<uint8_t> b) {
     return "bad message from server: " + protocol::text(protocol::decode<ServerMsg>(b).error());
   };
   struct Case {
     const char* name;
-    std::vector<std::vector<uint8_t>> fragments;  // one message, possibly in several frames
-    std::optional<std::string> reason;            // none: delivered, the link stays
+    std::vector<Piece> frames;           // one message, possibly in several frames
+    std::optional<std::string> reason;  // none: delivered, the link stays
   };
+  using namespace loopback::opcode;
   const auto at_cap = bytes_of(notice("edge"), protocol::MAX_MESSAGE);
   auto over_cap = bytes_of(notice("edge"), protocol::MAX_MESSAGE + 1);
   std::vector<uint8_t> over_head(over_cap.begin(), over_cap.begin() + 40000);
   std::vector<uint8_t> over_tail(over_cap.begin() + 40000, over_cap.end());
+  const std::vector<uint8_t> cap_head(at_cap.begin(), at_cap.begin() + 40000);
+  const std::vector<uint8_t> cap_tail(at_cap.begin() + 40000, at_cap.end());
+  // The whole cap in two frames, the message not yet ended: the frames of each case follow.
+  const auto at_cap_then = [&](std::vector<Piece> rest) {
+    std::vector<Piece> f{{binary, cap_head, false}, {continuation, cap_tail, false}};
+    f.insert(f.end(), rest.begin(), rest.end());
+    return f;
+  };
+  const std::string one_over = "bad message from server: frame too large (65537 bytes)";
   const Case cases[] = {
-      {"Empty", {{}}, decode_error({})},
-      {"Undecodable", {{0xFF, 0xFF, 0xFF}}, decode_error({0xFF, 0xFF, 0xFF})},
-      {"AtTheCap", {at_cap}, std::nullopt},
-      {"OneOver", {over_cap}, "bad message from server: frame too large (65537 bytes)"},
-      {"OneOverInTwoFrames", {over_head, over_tail}, "bad message from server: frame too large (65537 bytes)"},
-      {"FarOver", {std::vector<uint8_t>(1'000'000, 0)}, "bad message from server: frame too large (1000000 bytes)"},
+      {"Empty", fragments({{}}), decode_error({})},
+      {"Undecodable", fragments({{0xFF, 0xFF, 0xFF}}), decode_error({0xFF, 0xFF, 0xFF})},
+      {"AtTheCap", fragments({at_cap}), std::nullopt},
+      {"AtTheCapEndedByAnEmptyFrame", at_cap_then({{continuation, {}, true}}), std::nullopt},
+      {"AtTheCapEndedByAnEmptyFrameAfterAPing", at_cap_then({{ping, {'p'}, true}, {continuation, {}, true}}),
+       std::nullopt},
+      {"OneOver", fragments({over_cap}), one_over},
+      {"OneOverInTwoFrames", fragments({over_head, over_tail}), one_over},
+      // The announced sum, whatever the cap leaves of the last frame.
+      {"OneOverAfterTheCap", at_cap_then({{continuation, {0}, true}}), one_over},
+      {"FiveOverAfterTheCap", at_cap_then({{continuation, {0, 0, 0, 0, 0}, false}}),
+       "bad message from server: frame too large (65541 bytes)"},
+      {"FarOver", fragments({std::vector<uint8_t>(1'000'000, 0)}),
+       "bad message from server: frame too large (1000000 bytes)"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     Server server(options());
     Net net = Net::spawn(server.url());
     Conn c = greeted(server, net);
-    for (size_t i = 0; i < k.fragments.size(); ++i) {
+    for (const auto& f : k.frames) {
       // A link that refuses the message may be gone before the rest of it is written.
-      const bool sent = c.send_frame(i == 0 ? loopback::opcode::binary : loopback::opcode::continuation,
-                                     k.fragments[i], i + 1 == k.fragments.size());
+      const bool sent = c.send_frame(f.opcode, f.payload, f.fin);
       if (!k.reason) {
         ASSERT_TRUE(sent);
       }
@@ -239,7 +270,9 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
       auto e = next_event(net);
       ASSERT_TRUE(e);
       auto* m = std::get_if<NetEvent::Message>(&*e);
-      ASSERT_TRUE(m);
+      ASSERT_TRUE(m) << (std::holds_alternative<NetEvent::Disconnected>(*e)
+                             ? std::get<NetEvent::Disconnected>(*e).reason
+                             : "not a message");
       EXPECT_EQ(m->message, notice("edge"));
       close_from_server(c, 1000, "done");
       EXPECT_EQ(run_out(net).reason, "done");
@@ -386,7 +419,11 @@ TEST_P(Link, FrameHeadersThatTakeAMessagePastTheCapEndTheLinkAtOnce) {
        "bad message from server: frame too large (90000 bytes)"},
       // A ping between the fragments counts for nothing.
       {"PingBetweenFragments",
-       {{binary, 30000, false}, {ping, 4, true}, {continuation, 35536, false}, {continuation, 1, true}},
+       {{binary, 30000, false},
+        {ping, 4, true},
+        {continuation, 30000, false},
+        {continuation, 5536, false},
+        {continuation, 1, true}},
        "bad message from server: frame too large (65537 bytes)"},
   };
   for (const auto& k : cases) {
@@ -406,6 +443,69 @@ TEST_P(Link, FrameHeadersThatTakeAMessagePastTheCapEndTheLinkAtOnce) {
     constexpr uint64_t bound = uint64_t{256} << 20;
     EXPECT_LT(c.keep_sending(more, bound), bound);
     EXPECT_EQ(run_out(net).reason, k.reason);
+  }
+}
+
+// However TCP cuts the stream: these bytes go out in one write, so they come in one read.
+TEST_P(Link, WhatCameBeforeAnOffendingHeaderIsDeliveredFirst) {
+  using namespace loopback::opcode;
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const auto first = Conn::frame(binary, bytes_of(notice("first")));
+  const auto second = Conn::frame(binary, bytes_of(notice("second")));
+  const auto over_cap = Conn::header(binary, 65537);
+  const std::string too_large = "bad message from server: frame too large (65537 bytes)";
+  const std::string control = "The WebSocket control frame size was invalid";
+  const std::string bye = "bye-garbage";
+  std::vector<uint8_t> close_payload{0x03, 0xE8};
+  close_payload.insert(close_payload.end(), bye.begin(), bye.end());
+  // Read as a header, these announce a control frame of 26,465 bytes.
+  const std::vector<uint8_t> garbage{0xFF, 0xFE, 'g', 'a', 'r', 'b', 'a', 'g', 'e'};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool with_the_answer;  // written with the upgrade answer, before the Hello is read
+    std::vector<ServerMsg> messages;
+    std::string reason;
+    bool flood;  // the offending frame's payload is offered: the link must stop reading
+  };
+  const Case cases[] = {
+      {"MessagesThenATooLargeHeader", cat({first, second, over_cap}), false, {notice("first"), notice("second")},
+       too_large, true},
+      {"MessageThenALongPingHeader", cat({first, Conn::header(ping, 126)}), false, {notice("first")}, control, true},
+      {"WithTheUpgradeAnswer", cat({first, over_cap}), true, {notice("first")}, too_large, true},
+      {"CloseThenGarbage", cat({Conn::frame(close, close_payload), garbage}), false, {}, bye, false},
+      {"MessageCloseThenGarbage", cat({first, Conn::frame(close, close_payload), garbage}), true, {notice("first")},
+       bye, false},
+  };
+  for (const auto& k : cases) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(k.name) + " round " + std::to_string(round));
+      Server server(options());
+      Net net = Net::spawn(server.url(), Limits{.close = 300ms});
+      auto c = server.accept();
+      ASSERT_TRUE(c);
+      if (k.with_the_answer) {
+        ASSERT_TRUE(c->accept_upgrade(5s, k.bytes));
+        ASSERT_TRUE(c->read_frame());
+      } else {
+        ASSERT_TRUE(c->accept_upgrade());
+        ASSERT_TRUE(c->read_frame());
+        ASSERT_TRUE(c->write(std::span<const uint8_t>(k.bytes)));
+      }
+      if (k.flood) {
+        const std::vector<uint8_t> zeros(0x4000, 0);
+        constexpr uint64_t bound = uint64_t{256} << 20;
+        EXPECT_LT(c->keep_sending(zeros, bound), bound);
+      }
+      auto s = run_out(net);
+      EXPECT_EQ(s.connected, 1);
+      EXPECT_EQ(s.messages, k.messages);
+      EXPECT_EQ(s.reason, k.reason);
+    }
   }
 }
 

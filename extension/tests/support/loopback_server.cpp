@@ -263,14 +263,16 @@ std::string Conn::accept_key(std::string_view key) {
   return std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n));
 }
 
-bool Conn::accept_upgrade(std::chrono::milliseconds timeout) {
+bool Conn::accept_upgrade(std::chrono::milliseconds timeout, std::span<const uint8_t> then) {
   auto head = read_request(timeout);
   if (!head) return false;
-  auto key = header(*head, "Sec-WebSocket-Key");
+  auto key = loopback::header(*head, "Sec-WebSocket-Key");
   if (!key) return false;
-  return write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-               "Sec-WebSocket-Accept: " +
-               accept_key(*key) + "\r\n\r\n");
+  std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                       "Sec-WebSocket-Accept: " +
+                       accept_key(*key) + "\r\n\r\n";
+  answer.append(then.begin(), then.end());
+  return write(answer);
 }
 
 bool Conn::write(std::span<const uint8_t> bytes) { return impl_->write(bytes.data(), bytes.size()); }
@@ -278,10 +280,8 @@ bool Conn::write(std::string_view bytes) {
   return impl_->write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-namespace {
-
-// A server frame's header: never masked, the length in its shortest form.
-std::vector<uint8_t> frame_head(uint8_t op, uint64_t n, bool fin) {
+// Never masked, the length in its shortest form.
+std::vector<uint8_t> Conn::header(uint8_t op, uint64_t n, bool fin) {
   std::vector<uint8_t> f{static_cast<uint8_t>((fin ? 0x80 : 0) | op)};
   if (n < 126) {
     f.push_back(static_cast<uint8_t>(n));
@@ -296,16 +296,18 @@ std::vector<uint8_t> frame_head(uint8_t op, uint64_t n, bool fin) {
   return f;
 }
 
-}  // namespace
+std::vector<uint8_t> Conn::frame(uint8_t op, std::span<const uint8_t> payload, bool fin) {
+  std::vector<uint8_t> f = header(op, payload.size(), fin);
+  f.insert(f.end(), payload.begin(), payload.end());
+  return f;
+}
 
 bool Conn::send_frame(uint8_t op, std::span<const uint8_t> payload, bool fin) {
-  std::vector<uint8_t> f = frame_head(op, payload.size(), fin);
-  f.insert(f.end(), payload.begin(), payload.end());
-  return write(std::span<const uint8_t>(f));
+  return write(std::span<const uint8_t>(frame(op, payload, fin)));
 }
 
 bool Conn::send_header(uint8_t op, uint64_t length, bool fin) {
-  return write(std::span<const uint8_t>(frame_head(op, length, fin)));
+  return write(std::span<const uint8_t>(header(op, length, fin)));
 }
 
 uint64_t Conn::keep_sending(std::span<const uint8_t> chunk, uint64_t max_bytes, std::chrono::milliseconds stall) {

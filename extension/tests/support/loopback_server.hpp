@@ -60,18 +60,22 @@ class Conn {
 
   // The client's request head, up to and without the empty line.
   std::optional<std::string> read_request(std::chrono::milliseconds timeout = 5s);
-  // Reads the upgrade request and answers 101 with the accept key it calls for; false when no
-  // well-formed upgrade request came.
-  bool accept_upgrade(std::chrono::milliseconds timeout = 5s);
+  // Reads the upgrade request and answers 101 with the accept key it calls for, followed in the
+  // same write by `then`; false when no well-formed upgrade request came.
+  bool accept_upgrade(std::chrono::milliseconds timeout = 5s, std::span<const uint8_t> then = {});
   // The Sec-WebSocket-Accept value for a request's key.
   static std::string accept_key(std::string_view key);
+
+  // A server frame's bytes, or its header alone announcing any length (in the 64-bit form past
+  // 16 bits, so that lengths the protocol forbids can be sent too), to be written at once.
+  static std::vector<uint8_t> frame(uint8_t opcode, std::span<const uint8_t> payload, bool fin = true);
+  static std::vector<uint8_t> header(uint8_t opcode, uint64_t length, bool fin = true);
 
   bool write(std::span<const uint8_t> bytes);
   bool write(std::string_view bytes);
   bool send_frame(uint8_t opcode, std::span<const uint8_t> payload, bool fin = true);
   bool send_binary(std::span<const uint8_t> payload) { return send_frame(opcode::binary, payload); }
-  // A frame header alone, announcing any length in the 64-bit form when it is past 16 bits, so
-  // lengths the protocol forbids can be sent too.
+  // A frame header alone, as `header` makes it.
   bool send_header(uint8_t opcode, uint64_t length, bool fin = true);
   // Writes `chunk` again and again until a write fails (the client has gone), a write makes no
   // progress for `stall` (the client reads no more) or `max_bytes` are out; returns the bytes
