@@ -1,5 +1,8 @@
 // The library's entry: the class record of TarvolnClient and its first method table (methods
 // 1 to 114 and the signals; the craft file's table follows), and the exported entry function.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <chrono>
 #include <string>
 
@@ -19,13 +22,33 @@ constexpr std::chrono::milliseconds STOP_TIMEOUT{3000};
 
 void (*g_binding_deinitialize)(void*, iface::InitLevel) = nullptr;
 
+// Marks the library never to be unmapped, so that a thread the unload could not stop (a name
+// lookup in the system's resolver cannot be cancelled) runs on in mapped code: the engine's
+// unload still returns, and a later load gets this copy again. True when the code stays; linked
+// into the program, it always does.
+bool stay_loaded() {
+  Dl_info info;
+  link_map* self = nullptr;
+  if (!dladdr1(reinterpret_cast<void*>(&stay_loaded), &info, reinterpret_cast<void**>(&self), RTLD_DL_LINKMAP) ||
+      !self)
+    return false;
+  if (self->l_name[0] == '\0') return true;
+  void* handle = dlopen(self->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  if (!handle) return false;
+  // The flag keeps the library; the reference this open took is not needed for that.
+  dlclose(handle);
+  return true;
+}
+
 // The binding layer's de-initialisation, with every network thread stopped and joined at the
-// Scene level, so that no thread outlives the library's code.
+// Scene level; a thread that outlasts the wait keeps the library's code in the process.
 void deinitialize(void* userdata, iface::InitLevel level) {
   if (level == iface::InitLevel::Scene) {
     try {
       if (size_t left = net::stop_all(STOP_TIMEOUT)) {
-        binding::print_error("TarvolnClient: " + std::to_string(left) + " network thread(s) did not stop");
+        binding::print_error("TarvolnClient: " + std::to_string(left) + " network thread(s) did not stop" +
+                             (stay_loaded() ? "; the library stays loaded until the game exits"
+                                            : "; the library could not be kept loaded"));
       }
     } catch (const std::exception& e) {
       binding::report_fault("TarvolnClient unload", e.what());

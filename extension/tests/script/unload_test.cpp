@@ -1,19 +1,71 @@
 // The built libtarvoln.so leaves the process when the host unloads it, so that the next load
-// runs the file as it is then; and the only symbol it offers the process is its entry function.
+// runs the file as it is then, unless a network thread outlasts the unload's wait: then it stays
+// for that thread. The only symbol it offers the process is its entry function.
 // Under LeakSanitizer, whatever an unload leaves on the heap shows up at exit too.
 #include <dlfcn.h>
 #include <elf.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host.hpp"
+
+// A lookup of this name stays in the resolver until the test lets it go, as one does when the
+// name server never answers.
+constexpr const char* HELD_NAME = "held.invalid";
+
+namespace {
+struct HeldLookup {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+};
+HeldLookup& held_lookup() {
+  static HeldLookup h;
+  return h;
+}
+void release_lookup() {
+  HeldLookup& h = held_lookup();
+  {
+    std::lock_guard lock(h.mutex);
+    h.released = true;
+  }
+  h.changed.notify_all();
+}
+// Lets go on every way out of a test, so that no thread waits in the test's code as it ends.
+struct ReleasedAtEnd {
+  ~ReleasedAtEnd() { release_lookup(); }
+};
+}  // namespace
+
+// Exported from the program, so it stands in for the C library's for the loaded library too.
+extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo* hints, addrinfo** found) {
+  if (name && std::strcmp(name, HELD_NAME) == 0) {
+    HeldLookup& h = held_lookup();
+    std::unique_lock lock(h.mutex);
+    h.entered = true;
+    h.changed.notify_all();
+    h.changed.wait(lock, [&] { return h.released; });
+    return EAI_NONAME;
+  }
+  using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  return real(name, service, hints, found);
+}
 
 namespace tarvoln {
 namespace {
@@ -112,6 +164,87 @@ TEST(Unload, ValuesTheLibraryMadeOutliveIt) {
   }
   EXPECT_TRUE(nested);
   kept = values::Variant();
+}
+
+// Threads of the process named as the network threads are (a thread's own helpers inherit it).
+size_t network_threads() {
+  size_t n = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream comm(it->path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "tarvoln-net") ++n;
+  }
+  return n;
+}
+
+// A thread left in a name lookup past the unload's wait keeps the library mapped for good: it
+// runs on when the lookup returns, and later loads, in this host or another, during the lookup
+// or after it, get the same copy.
+void unload_during_a_held_lookup() {
+  const auto wait_for = [](auto done) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    return done();
+  };
+  HeldLookup& h = held_lookup();
+  ReleasedAtEnd released;
+  std::vector<std::string> kept;
+  {
+    Host host;
+    ASSERT_TRUE(host.load(CONFIG)) << ::testing::PrintToString(host.errors());
+    host.start();
+    host::ObjectId node = host.create("TarvolnClient");
+    host.add_to_tree(node);
+    ASSERT_TRUE(host.call(node, "connect_to_server", {values::String(std::string("ws://") + HELD_NAME + ":1/")}).ok());
+    ASSERT_TRUE(wait_for([&] {
+      std::lock_guard lock(h.mutex);
+      return h.entered;
+    })) << "the lookup never reached the test's resolver";
+
+    host.unload();
+    EXPECT_THAT(host.errors(), ElementsAre("TarvolnClient: 1 network thread(s) did not stop; the library stays "
+                                           "loaded until the game exits"));
+    kept = mappings();
+    EXPECT_THAT(kept, ::testing::Not(IsEmpty()));
+
+    host.clear_log();
+    SCOPED_TRACE("load again in the same host while the lookup lasts");
+    ASSERT_NO_FATAL_FAILURE(use_the_class(host));
+    EXPECT_EQ(mappings(), kept);
+    host.unload();
+    EXPECT_THAT(host.errors(), IsEmpty());
+    EXPECT_EQ(mappings(), kept);
+    EXPECT_GT(network_threads(), 0u) << "the lookup ended before the test let it go";
+  }
+  release_lookup();
+  EXPECT_TRUE(wait_for([] { return network_threads() == 0; })) << "the network thread did not end";
+
+  SCOPED_TRACE("load again in a new host after the lookup");
+  Host host;
+  ASSERT_NO_FATAL_FAILURE(use_the_class(host));
+  EXPECT_EQ(mappings(), kept);
+  host.unload();
+  EXPECT_THAT(host.errors(), IsEmpty());
+}
+
+// Runs the scenario in a process of its own (a death test's), which ends with status 0 when it
+// passed; its failures reach the report through standard error alone.
+[[noreturn]] void run_and_exit(void (*scenario)()) {
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+    scenario();
+  }
+  for (int i = 0; i < failures.size(); ++i) std::cerr << failures.GetTestPartResult(i) << '\n';
+  std::exit(failures.size() == 0 ? 0 : 1);
+}
+
+TEST(Unload, AThreadThatOutlastsTheWaitKeepsTheLibraryMapped) {
+  // The library stays in the process for good: a process of its own, started afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(run_and_exit(unload_during_a_held_lookup), ::testing::ExitedWithCode(0), "");
 }
 
 // The defined symbols of the file's dynamic symbol table, by name.
