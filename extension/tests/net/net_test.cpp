@@ -200,15 +200,15 @@ TEST_P(Link, EveryServerSideEndGivesItsReason) {
   }
 }
 
-struct Piece {
+struct ServerFrame {
   uint8_t opcode;
   std::vector<uint8_t> payload;
   bool fin;
 };
 
 // One message in frames of these payloads, the first binary, the last final.
-std::vector<Piece> fragments(std::vector<std::vector<uint8_t>> payloads) {
-  std::vector<Piece> out;
+std::vector<ServerFrame> fragments(std::vector<std::vector<uint8_t>> payloads) {
+  std::vector<ServerFrame> out;
   for (size_t i = 0; i < payloads.size(); ++i)
     out.push_back({i == 0 ? loopback::opcode::binary : loopback::opcode::continuation, std::move(payloads[i]),
                    i + 1 == payloads.size()});
@@ -221,7 +221,7 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
   };
   struct Case {
     const char* name;
-    std::vector<Piece> frames;           // one message, possibly in several frames
+    std::vector<ServerFrame> frames;           // one message, possibly in several frames
     std::optional<std::string> reason;  // none: delivered, the link stays
   };
   using namespace loopback::opcode;
@@ -232,8 +232,8 @@ TEST_P(Link, MessageSizesAtAndAroundTheCap) {
   const std::vector<uint8_t> cap_head(at_cap.begin(), at_cap.begin() + 40000);
   const std::vector<uint8_t> cap_tail(at_cap.begin() + 40000, at_cap.end());
   // The whole cap in two frames, the message not yet ended: the frames of each case follow.
-  const auto at_cap_then = [&](std::vector<Piece> rest) {
-    std::vector<Piece> f{{binary, cap_head, false}, {continuation, cap_tail, false}};
+  const auto at_cap_then = [&](std::vector<ServerFrame> rest) {
+    std::vector<ServerFrame> f{{binary, cap_head, false}, {continuation, cap_tail, false}};
     f.insert(f.end(), rest.begin(), rest.end());
     return f;
   };
