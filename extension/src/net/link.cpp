@@ -176,7 +176,6 @@ class Watched {
         return;
       }
       const std::size_t clean = s.pass(buffers, n, false);
-      if (s.meter_.fault() != FrameMeter::Fault::none) s.held_.clear();
       if (clean == 0 && n > 0) {
         self.complete(s.fault_error(), 0);
         return;

@@ -488,12 +488,10 @@ TEST_P(Link, WhatCameBeforeAnOffendingHeaderIsDeliveredFirst) {
       Net net = Net::spawn(server.url(), Limits{.close = 300ms});
       auto c = server.accept();
       ASSERT_TRUE(c);
-      if (k.with_the_answer) {
-        ASSERT_TRUE(c->accept_upgrade(5s, k.bytes));
-        ASSERT_TRUE(c->read_frame());
-      } else {
-        ASSERT_TRUE(c->accept_upgrade());
-        ASSERT_TRUE(c->read_frame());
+      ASSERT_TRUE(c->accept_upgrade(5s, k.with_the_answer ? std::span<const uint8_t>(k.bytes)
+                                                          : std::span<const uint8_t>()));
+      ASSERT_TRUE(c->read_frame());  // the Hello
+      if (!k.with_the_answer) {
         ASSERT_TRUE(c->write(std::span<const uint8_t>(k.bytes)));
       }
       if (k.flood) {
